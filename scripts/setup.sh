@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need (run as root).
+set -euo pipefail
+
+packages=(
+  cmake g++ clang make pkg-config
+  libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev libinih-dev python3-pil
+  xvfb x11-apps imagemagick valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

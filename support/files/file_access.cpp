@@ -1,0 +1,72 @@
+#include "support/files/file_access.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/windows_ce.h"
+#include "support/files/paths.h"
+
+std::FILE* openFile(const char* name, int mode) {
+    if (name == nullptr || name[0] == 0) return nullptr;
+    const char* streamMode = mode == kOpenRead ? "rb" : mode == kOpenWrite ? "wb" : "r+b";
+    const char* path = name;
+    if (name[0] != '\\') {
+        path = resolveInProgramFolder(name);
+        if (path == nullptr) return nullptr;
+    }
+    return openPlatformFile(path, streamMode);
+}
+
+int closeFile(std::FILE* file) {
+    if (file == nullptr) return 0;
+    std::fclose(file);
+    return 1;
+}
+
+long fileSize(std::FILE* file) {
+    if (file == nullptr) return 0;
+    long position = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, position, SEEK_SET);
+    return size < 0 ? 0 : size;
+}
+
+void seekFile(std::FILE* file, long offset) {
+    if (file != nullptr) std::fseek(file, offset, SEEK_SET);
+}
+
+int readFromFile(std::FILE* file, void* buffer, int count) {
+    if (file == nullptr || buffer == nullptr || count <= 0) return 0;
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(count), file));
+}
+
+int writeToFile(std::FILE* file, const void* buffer, int count) {
+    if (file == nullptr || buffer == nullptr || count <= 0) return 0;
+    return static_cast<int>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), file));
+}
+
+int readWholeFile(const char* name, unsigned char** buffer) {
+    std::FILE* file = openFile(name, kOpenRead);
+    if (file == nullptr) return 0;
+    long size = fileSize(file);
+    // A file whose size an int cannot count is treated like an unreadable one.
+    if (size <= 0 || size > INT_MAX) {
+        closeFile(file);
+        return 0;
+    }
+    *buffer = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
+    int count = readFromFile(file, *buffer, static_cast<int>(size));
+    closeFile(file);
+    return count;
+}
+
+int writeWholeFile(const char* name, const void* buffer, int count) {
+    std::FILE* file = openFile(name, kOpenWrite);
+    if (file == nullptr) return 0;
+    int written = writeToFile(file, buffer, count);
+    // Buffered data may still fail on its way to the disk: only a clean flush and close count.
+    bool reached = std::fflush(file) == 0 && !std::ferror(file);
+    reached = std::fclose(file) == 0 && reached;
+    return reached && written == count ? written : 0;
+}

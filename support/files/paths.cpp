@@ -1,0 +1,140 @@
+#include "support/files/paths.h"
+
+#include <cstring>
+
+#include "support/files/text.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C runtime's lower-casing in the "C" locale: ASCII letters only.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The last backslash or slash of path, or nullptr.
+const char* lastSeparator(const char* path) {
+    const char* found = nullptr;
+    for (const char* p = path; *p != 0; ++p) {
+        if (isSeparator(*p)) found = p;
+    }
+    return found;
+}
+
+const char* nameStart(const char* path) {
+    const char* separator = lastSeparator(path);
+    return separator != nullptr ? separator + 1 : path;
+}
+
+// Reads the module name whole; false when it does not fit the buffer.
+bool moduleFileName(WCHAR (&name)[kPathCapacity]) {
+    DWORD length = GetModuleFileNameW(nullptr, name, kPathCapacity);
+    if (length >= static_cast<DWORD>(kPathCapacity)) {
+        name[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+std::size_t wideLength(const WCHAR* text) {
+    std::size_t length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+WCHAR folderBuffer[kPathCapacity];
+WCHAR folderPathBuffer[kWidePathCapacity];
+char resolvedPathBuffer[kPathCapacity];
+
+}  // namespace
+
+char* programFolder(int capacity, char* destination) {
+    WCHAR name[kPathCapacity];
+    if (!moduleFileName(name) || static_cast<int>(wideLength(name)) >= capacity) return nullptr;
+    narrowText(name, destination);
+    return directoryPart(destination, destination);
+}
+
+WCHAR* programFolderW() {
+    moduleFileName(folderBuffer);
+    WCHAR* cut = nullptr;
+    for (WCHAR* p = folderBuffer; *p != 0; ++p) {
+        if (*p == u'\\') cut = p;
+    }
+    if (cut != nullptr) *cut = 0;
+    return folderBuffer;
+}
+
+WCHAR* programFolderPathW(const char* fileName) {
+    const WCHAR* folder = programFolderW();
+    std::size_t folderLength = wideLength(folder);
+    std::size_t nameLength = std::strlen(fileName);
+    folderPathBuffer[0] = 0;
+    if (folderLength == 0 || folderLength + 1 + nameLength >= kWidePathCapacity) {
+        return folderPathBuffer;
+    }
+    std::memcpy(folderPathBuffer, folder, folderLength * sizeof(WCHAR));
+    folderPathBuffer[folderLength] = u'\\';
+    widenText(fileName, folderPathBuffer + folderLength + 1);
+    return folderPathBuffer;
+}
+
+char* directoryPart(const char* path, char* destination) {
+    if (path == nullptr || path[0] == 0) return nullptr;
+    std::size_t length = std::strlen(path);
+    if (isSeparator(path[length - 1])) return nullptr;
+    const char* separator = lastSeparator(path);
+    std::size_t keep = separator != nullptr ? static_cast<std::size_t>(separator - path) : 0;
+    std::memmove(destination, path, keep);
+    destination[keep] = 0;
+    return destination;
+}
+
+void fileNamePart(const char* path, char* destination) {
+    if (path == nullptr) {
+        destination[0] = 0;
+        return;
+    }
+    std::memmove(destination, nameStart(path), std::strlen(nameStart(path)) + 1);
+}
+
+void folderPart(const char* path, char* destination) {
+    const char* separator = path != nullptr ? lastSeparator(path) : nullptr;
+    std::size_t keep = separator != nullptr ? static_cast<std::size_t>(separator - path) : 0;
+    std::memmove(destination, path, keep);
+    destination[keep] = 0;
+}
+
+void baseNamePart(const char* path, char* destination) {
+    fileNamePart(path, destination);
+    char* dot = std::strrchr(destination, '.');
+    if (dot == nullptr) return;
+    char* end = dot;
+    while (end > destination && isDigit(end[-1])) --end;
+    *end = 0;
+}
+
+int namesMatchIgnoringDigits(const char* a, const char* b) {
+    constexpr std::size_t kNameCapacity = 1024;
+    const char* nameA = nameStart(a);
+    const char* nameB = nameStart(b);
+    std::size_t length = std::strlen(nameA);
+    if (length != std::strlen(nameB) || length >= kNameCapacity) return 0;
+    for (std::size_t i = length; i-- > 0;) {
+        char x = lowerAscii(nameA[i]);
+        char y = lowerAscii(nameB[i]);
+        if (x != y && !(isDigit(x) && isDigit(y))) return 0;
+    }
+    return 1;
+}
+
+char* resolveInProgramFolder(const char* name) {
+    if (programFolder(kPathCapacity, resolvedPathBuffer) == nullptr) return nullptr;
+    std::size_t folderLength = std::strlen(resolvedPathBuffer);
+    std::size_t nameLength = std::strlen(name);
+    if (folderLength + 1 + nameLength >= sizeof resolvedPathBuffer) return nullptr;
+    resolvedPathBuffer[folderLength] = '/';
+    std::memcpy(resolvedPathBuffer + folderLength + 1, name, nameLength + 1);
+    return resolvedPathBuffer;
+}

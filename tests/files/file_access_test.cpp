@@ -1,0 +1,178 @@
+#include "support/files/file_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string executableFolder() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe(path, static_cast<std::size_t>(length));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::string ceForm(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+void writeHostFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string readHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool hostFileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Each test works in its own folder beside the test program (its program folder).
+class FileAccess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        relative = std::string("file_access_") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = executableFolder() + "/" + relative;
+        mkdir(folder.c_str(), 0755);
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::string relative;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(FileAccess, EmptyOrMissingNamesOpenNothing) {
+    EXPECT_EQ(openFile(nullptr, kOpenRead), nullptr);
+    EXPECT_EQ(openFile("", kOpenWrite), nullptr);
+}
+
+TEST_F(FileAccess, RelativeNamesLieInTheProgramFolder) {
+    std::string name = relative + "/a.tga";
+    std::FILE* file = openFile(name.c_str(), kOpenWrite);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(writeToFile(file, "xy", 2), 2);
+    EXPECT_EQ(closeFile(file), 1);
+    EXPECT_EQ(readHostFile(folder + "/a.tga"), "xy");
+}
+
+TEST_F(FileAccess, ALeadingSlashIsStillRelative) {
+    writeHostFile(folder + "/b.dat", "b");
+    std::string name = "/" + relative + "/b.dat";
+    std::FILE* file = openFile(name.c_str(), kOpenRead);
+    ASSERT_NE(file, nullptr);
+    closeFile(file);
+}
+
+TEST_F(FileAccess, ABackslashNameIsAbsolute) {
+    std::string name = ceForm(folder + "/c.dat");
+    std::FILE* file = openFile(name.c_str(), kOpenWrite);
+    ASSERT_NE(file, nullptr);
+    closeFile(file);
+    EXPECT_TRUE(hostFileExists(folder + "/c.dat"));
+}
+
+TEST_F(FileAccess, OverlongRelativeNamesAreRefusedNotCut) {
+    std::string name = relative + "/" + std::string(300, 'n');
+    EXPECT_EQ(openFile(name.c_str(), kOpenWrite), nullptr);
+}
+
+TEST_F(FileAccess, OtherModesReadAndWriteAnExistingFile) {
+    std::string name = relative + "/rw.dat";
+    for (int mode : {0, 3}) {
+        EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << "r+b does not create, mode " << mode;
+        writeHostFile(folder + "/rw.dat", "abc");
+        std::FILE* file = openFile(name.c_str(), mode);
+        ASSERT_NE(file, nullptr);
+        char byte = 0;
+        EXPECT_EQ(readFromFile(file, &byte, 1), 1);
+        EXPECT_EQ(byte, 'a');
+        seekFile(file, 1);
+        EXPECT_EQ(writeToFile(file, "Z", 1), 1);
+        closeFile(file);
+        EXPECT_EQ(readHostFile(folder + "/rw.dat"), "aZc");
+        std::remove((folder + "/rw.dat").c_str());
+    }
+}
+
+TEST_F(FileAccess, FileSizeKeepsThePosition) {
+    writeHostFile(folder + "/s.dat", "0123456789");
+    std::FILE* file = openFile((relative + "/s.dat").c_str(), kOpenRead);
+    ASSERT_NE(file, nullptr);
+    seekFile(file, 3);
+    EXPECT_EQ(fileSize(file), 10);
+    char byte = 0;
+    readFromFile(file, &byte, 1);
+    EXPECT_EQ(byte, '3');
+    closeFile(file);
+}
+
+TEST_F(FileAccess, NullHandlesAndZeroCountsDoNothing) {
+    char buffer[4];
+    EXPECT_EQ(closeFile(nullptr), 0);
+    EXPECT_EQ(fileSize(nullptr), 0);
+    seekFile(nullptr, 5);
+    EXPECT_EQ(readFromFile(nullptr, buffer, 4), 0);
+    EXPECT_EQ(writeToFile(nullptr, buffer, 4), 0);
+    std::FILE* file = openFile((relative + "/z.dat").c_str(), kOpenWrite);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(writeToFile(file, buffer, 0), 0);
+    EXPECT_EQ(writeToFile(file, nullptr, 4), 0);
+    EXPECT_EQ(readFromFile(file, nullptr, 4), 0);
+    closeFile(file);
+}
+
+TEST_F(FileAccess, ReadWholeFileHandsOutAnExactBuffer) {
+    writeHostFile(folder + "/w.dat", "whole");
+    unsigned char* buffer = nullptr;
+    ASSERT_EQ(readWholeFile((relative + "/w.dat").c_str(), &buffer), 5);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::memcmp(buffer, "whole", 5), 0);
+    std::free(buffer);
+}
+
+TEST_F(FileAccess, ReadWholeFileOfMissingOrEmptyLeavesThePointer) {
+    writeHostFile(folder + "/empty.dat", "");
+    unsigned char marker = 0;
+    unsigned char* buffer = &marker;
+    EXPECT_EQ(readWholeFile((relative + "/empty.dat").c_str(), &buffer), 0);
+    EXPECT_EQ(buffer, &marker);
+    EXPECT_EQ(readWholeFile((relative + "/missing.dat").c_str(), &buffer), 0);
+    EXPECT_EQ(buffer, &marker);
+}
+
+TEST_F(FileAccess, WriteWholeFileWritesAndEmpties) {
+    std::string name = relative + "/out.dat";
+    EXPECT_EQ(writeWholeFile(name.c_str(), "12345", 5), 5);
+    EXPECT_EQ(readHostFile(folder + "/out.dat"), "12345");
+    EXPECT_EQ(writeWholeFile(name.c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(hostFileExists(folder + "/out.dat"));
+    EXPECT_EQ(readHostFile(folder + "/out.dat"), "");
+}
+
+TEST_F(FileAccess, WriteWholeFileReportsDataThatNeverReachedTheDisk) {
+    // /dev/full accepts the open and the buffered write, then fails the flush.
+    EXPECT_EQ(writeWholeFile("\\dev\\full", "data", 4), 0);
+}
+
+TEST_F(FileAccess, WriteWholeFileIntoAMissingFolderGivesZero) {
+    EXPECT_EQ(writeWholeFile((relative + "/no/such/dir.dat").c_str(), "x", 1), 0);
+}

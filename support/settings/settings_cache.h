@@ -1,0 +1,26 @@
+// The two-slot cache of whole settings-file texts. Slot 1 holds the file loaded last, slot 0
+// the one before it; a miss always drops slot 0.
+#pragma once
+
+constexpr int kSettingsNameCapacity = 256;
+
+struct SettingsSlot {
+    unsigned char* text;  // the whole file, size bytes, not terminated; null when empty
+    int size;
+    char name[kSettingsNameCapacity];  // as the caller gave it; empty marks a free slot
+};
+
+extern SettingsSlot settingsCache[2];
+
+// The slot holding file (names compared ignoring ASCII case), slot 0 first, or nullptr.
+SettingsSlot* findSettingsSlot(const char* file);
+
+// Drops slot 0, moves slot 1 down and reads file into slot 1, which it returns. A name longer
+// than 255 characters is not cached: it gets a free, empty slot of its own that no lookup finds.
+SettingsSlot* loadSettingsFile(const char* file);
+
+// Frees both texts and empties both slots.
+void releaseSettingsCache();
+
+// 0 when equal ignoring the case of a-z, -1 or 1 by signed byte order; 1 when either is null.
+int compareNamesNoCase(const char* first, const char* second);

@@ -2,7 +2,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS pocketlaunch_platform pocketlaunch_support
+install(TARGETS pocketlaunch_platform pocketlaunch_files pocketlaunch_settings
+                pocketlaunch_image pocketlaunch_support
         EXPORT pocketlaunchTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/support ${PROJECT_SOURCE_DIR}/platform/include/platform

@@ -101,7 +101,11 @@ void fileNamePart(const char* path, char* destination) {
 
 void folderPart(const char* path, char* destination) {
     const char* separator = path != nullptr ? lastSeparator(path) : nullptr;
-    std::size_t keep = separator != nullptr ? static_cast<std::size_t>(separator - path) : 0;
+    if (separator == nullptr) {
+        destination[0] = 0;
+        return;
+    }
+    std::size_t keep = static_cast<std::size_t>(separator - path);
     std::memmove(destination, path, keep);
     destination[keep] = 0;
 }

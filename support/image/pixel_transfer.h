@@ -3,7 +3,9 @@
 // bytesPerPixel, rowStride, (bits, shift) per channel, width, height. Pixels are little-endian
 // words of 1 to 4 bytes. A negative source width or height walks that axis backwards; a
 // negative destination width or height stands for the source's size on that axis.
-// Source and destination must not overlap.
+// Channel bit counts are 0 to 8 (larger counts act as 8); destination bits outside the written
+// channels keep their values. An empty source or destination writes nothing.
+// Source and destination must not overlap: overlapping buffers are not supported.
 #pragma once
 
 // Moves one channel.
@@ -14,13 +16,13 @@ void transferChannel(unsigned char* destination, int destinationBytesPerPixel,
                      int sourceWidth, int sourceHeight);
 
 // Moves three channels: source A to destination A, B to B, C to C.
-void transferRgb(unsigned char* destination, int destinationBytesPerPixel,
-                 int destinationRowStride, int destinationBitsA, int destinationShiftA,
-                 int destinationBitsB, int destinationShiftB, int destinationBitsC,
-                 int destinationShiftC, int destinationWidth, int destinationHeight,
-                 const unsigned char* source, int sourceBytesPerPixel, int sourceRowStride,
-                 int sourceBitsA, int sourceShiftA, int sourceBitsB, int sourceShiftB,
-                 int sourceBitsC, int sourceShiftC, int sourceWidth, int sourceHeight);
+void transferRgb(unsigned char* destination, int destinationBytesPerPixel, int destinationRowStride,
+                 int destinationBitsA, int destinationShiftA, int destinationBitsB,
+                 int destinationShiftB, int destinationBitsC, int destinationShiftC,
+                 int destinationWidth, int destinationHeight, const unsigned char* source,
+                 int sourceBytesPerPixel, int sourceRowStride, int sourceBitsA, int sourceShiftA,
+                 int sourceBitsB, int sourceShiftB, int sourceBitsC, int sourceShiftC,
+                 int sourceWidth, int sourceHeight);
 
 // Expands one-byte indices through a table of 3-byte entries: entry byte 2 feeds A, byte 1 B,
 // byte 0 C.

@@ -1,0 +1,104 @@
+// Internal description of one pixel transfer: the layouts, the walk's quantities computed once
+// per call, and the pixel-word and channel arithmetic that every path of the transfer shares.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+// A channel of a pixel word: `bits` wide (0 to 8; 0 is absent), starting at bit `shift`.
+struct PixelChannel {
+    int bits;
+    int shift;
+};
+
+template <typename Byte>
+struct BasicPixelLayout {
+    Byte* pixels;
+    int bytesPerPixel;
+    int rowStride;
+    PixelChannel channels[3];
+    int width;
+    int height;
+};
+using PixelLayout = BasicPixelLayout<unsigned char>;
+using SourcePixelLayout = BasicPixelLayout<const unsigned char>;
+
+// One call of a transfer. A paletted source has one index byte per pixel and takes its channels
+// from `palette` (entry byte 2 for A, 1 for B, 0 for C, each 8 bits).
+struct TransferRequest {
+    PixelLayout destination;
+    SourcePixelLayout source;
+    int channelCount;
+    const unsigned char* palette;
+};
+
+// The walk's fixed-point quantities. Everything is 64-bit so that sizes of 32,768 and more
+// step exactly as smaller ones do.
+struct TransferWalk {
+    std::int64_t sourceWidth;
+    std::int64_t sourceHeight;
+    std::int64_t destinationWidth;
+    std::int64_t destinationHeight;
+    std::int64_t startColumn;
+    std::int64_t startRow;
+    int directionX;
+    int directionY;
+    std::int64_t stepX;
+    std::int64_t stepY;
+    std::int64_t boxWidth;
+    std::int64_t boxHeight;
+    std::uint64_t boxPixels;
+    // 65536 / boxPixels, truncated; 0 marks a box too large for it, which is divided instead.
+    std::uint32_t reciprocal;
+    std::uint32_t keepMask;
+};
+
+// Bit counts outside 0..8 are taken as the nearest of them.
+inline PixelChannel clampedChannel(int bits, int shift) {
+    return {bits < 0 ? 0 : (bits > 8 ? 8 : bits), shift};
+}
+
+// Nothing to walk (an empty source or destination) gives no walk.
+std::optional<TransferWalk> planTransferWalk(const TransferRequest& request);
+
+inline std::uint32_t channelMask(int bits) {
+    return (std::uint32_t{1} << bits) - 1;
+}
+
+inline std::uint32_t readPixelWord(const unsigned char* pixel, int bytes) {
+    std::uint32_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, pixel, static_cast<std::size_t>(bytes));
+    } else {
+        for (int b = 0; b < bytes; ++b) word |= std::uint32_t{pixel[b]} << (8 * b);
+    }
+    return word;
+}
+
+inline void writePixelWord(unsigned char* pixel, int bytes, std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(pixel, &word, static_cast<std::size_t>(bytes));
+    } else {
+        for (int b = 0; b < bytes; ++b) pixel[b] = static_cast<unsigned char>(word >> (8 * b));
+    }
+}
+
+// The pixel word holds at most 4 bytes; larger pixels are read and written only that far.
+inline int wordBytes(int bytesPerPixel) {
+    return bytesPerPixel < 0 ? 0 : (bytesPerPixel > 4 ? 4 : bytesPerPixel);
+}
+
+// The destination value of a channel from the sum of its source samples over the box: widened
+// to 8 bits by appending zeros, averaged by the truncated reciprocal, narrowed by dropping bits.
+inline std::uint32_t boxChannelValue(std::uint64_t sum, int sourceBits, int destinationBits,
+                                     const TransferWalk& walk) {
+    if (walk.reciprocal != 0) {
+        const std::uint32_t widened = static_cast<std::uint32_t>(sum) << (8 - sourceBits);
+        return (widened * walk.reciprocal) >> (24 - destinationBits);
+    }
+    return static_cast<std::uint32_t>(((sum << (8 - sourceBits)) / walk.boxPixels) >>
+                                      (8 - destinationBits));
+}

@@ -1,0 +1,104 @@
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/windows_ce.h"
+
+// Bitmaps are plain memory: a header and the pixel rows in one block. Handles are checked
+// against the live set, so a stray or stale handle is refused instead of freed.
+
+namespace {
+
+struct MemoryBitmap {
+    BITMAPINFOHEADER header;
+    LONG rowStride;
+    unsigned char* pixels;
+};
+
+// Every window draws through the same memory device context; its handle only needs to be
+// distinct.
+char screenDcTag;
+HDC screenDc() {
+    return reinterpret_cast<HDC>(&screenDcTag);
+}
+
+std::unordered_set<const void*>& liveBitmaps() {
+    static std::unordered_set<const void*> bitmaps;
+    return bitmaps;
+}
+
+MemoryBitmap* findBitmap(HGDIOBJ object) {
+    return liveBitmaps().count(object) != 0 ? static_cast<MemoryBitmap*>(object) : nullptr;
+}
+
+bool supportedDepth(WORD bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+HDC WINAPI GetDC(HWND) {
+    return screenDc();
+}
+
+int WINAPI ReleaseDC(HWND, HDC dc) {
+    return dc == screenDc() ? 1 : 0;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits,
+                                HANDLE section, DWORD) {
+    if (bits != nullptr) *bits = nullptr;
+    // File-mapping sections do not exist here.
+    if (info == nullptr || section != nullptr || usage != DIB_RGB_COLORS) return nullptr;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 ||
+        header.biCompression != BI_RGB || !supportedDepth(header.biBitCount) ||
+        header.biWidth <= 0 || header.biHeight == 0) {
+        return nullptr;
+    }
+    long long rows =
+        header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
+    long long rowStride =
+        (static_cast<long long>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    if (rowStride * rows > 0x7FFFFFFF) return nullptr;
+    std::size_t pixelBytes = static_cast<std::size_t>(rowStride * rows);
+
+    void* block = std::calloc(1, sizeof(MemoryBitmap) + pixelBytes);
+    if (block == nullptr) return nullptr;
+    auto* bitmap = static_cast<MemoryBitmap*>(block);
+    bitmap->header = header;
+    bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
+    bitmap->header.biSizeImage = static_cast<DWORD>(pixelBytes);
+    bitmap->rowStride = static_cast<LONG>(rowStride);
+    bitmap->pixels = static_cast<unsigned char*>(block) + sizeof(MemoryBitmap);
+    liveBitmaps().insert(bitmap);
+    if (bits != nullptr) *bits = bitmap->pixels;
+    return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    MemoryBitmap* bitmap = findBitmap(object);
+    if (bitmap == nullptr) return FALSE;
+    liveBitmaps().erase(bitmap);
+    std::free(bitmap);
+    return TRUE;
+}
+
+// Fills a BITMAP: the height is the number of rows, whichever way they run.
+int WINAPI GetObject(HGDIOBJ object, int size, void* buffer) {
+    MemoryBitmap* bitmap = findBitmap(object);
+    if (bitmap == nullptr) return 0;
+    if (buffer == nullptr) return sizeof(BITMAP);
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    BITMAP description{};
+    description.bmType = 0;
+    description.bmWidth = bitmap->header.biWidth;
+    description.bmHeight =
+        bitmap->header.biHeight < 0 ? -bitmap->header.biHeight : bitmap->header.biHeight;
+    description.bmWidthBytes = bitmap->rowStride;
+    description.bmPlanes = 1;
+    description.bmBitsPixel = bitmap->header.biBitCount;
+    description.bmBits = bitmap->pixels;
+    std::memcpy(buffer, &description, sizeof description);
+    return sizeof(BITMAP);
+}

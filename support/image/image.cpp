@@ -1,0 +1,68 @@
+#include "support/image/image.h"
+
+#include <cstddef>
+#include <new>
+
+#include "support/image/jpeg_image.h"
+#include "support/image/tga_image.h"
+
+unsigned char grayPalette[768];
+
+Image::~Image() = default;
+
+int Image::loadFile(const char*) {
+    return kImageNotSupported;
+}
+
+int Image::loadMemory(unsigned char*, int) {
+    return kImageNotSupported;
+}
+
+int Image::saveTga(const char*, const unsigned char*, int, int, int) {
+    return kImageNotSupported;
+}
+
+int Image::freePixels() {
+    return kImageNotSupported;
+}
+
+int Image::spareOperation() {
+    return kImageNotSupported;
+}
+
+int Image::copyChannelInto(unsigned char*, int, int, int, int, int, int, int) {
+    return kImageNotSupported;
+}
+
+int Image::copyRgbInto(unsigned char*, int, int, int, int, int, int, int, int, int, int, int, int,
+                       int) {
+    return kImageNotSupported;
+}
+
+void Image::reduceDepth(int, int, int) {}
+
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether lowerNeedle occurs in text with ASCII case ignored. Searching in place needs no copy
+// of the name, so a name of any length is looked at whole.
+bool containsIgnoringCase(const char* text, const char* lowerNeedle) {
+    for (; *text != 0; ++text) {
+        std::size_t i = 0;
+        while (lowerNeedle[i] != 0 && lowerAscii(text[i]) == lowerNeedle[i]) ++i;
+        if (lowerNeedle[i] == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Image* createImageForFile(const char* fileName) {
+    if (fileName == nullptr) return nullptr;
+    if (containsIgnoringCase(fileName, ".tga")) return new (std::nothrow) TgaImage;
+    if (containsIgnoringCase(fileName, ".jpg")) return new (std::nothrow) JpegImage;
+    return nullptr;
+}

@@ -1,0 +1,30 @@
+// JPEG pictures, decoded through libjpeg from a whole file held in memory.
+#pragma once
+
+#include "support/image/image.h"
+
+class JpegImage : public Image {
+  public:
+    JpegImage();
+    ~JpegImage() override;
+
+    int loadFile(const char* fileName) override;
+    // Decodes into pixels of its own; data stays the caller's on every path. 1 when the library
+    // rejects the data or no memory is left for the pixels.
+    int loadMemory(unsigned char* data, int size) override;
+    int freePixels() override;
+    // Red of colour pictures, the grey level, the fourth sample of four-component pictures.
+    int copyChannelInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
+                        int bits, int shift, int width, int height) override;
+    // Grey pictures give their level in all three channels; four-component (CMYK) pictures
+    // their real colours. 1 when no memory is left for converting CMYK.
+    int copyRgbInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
+                    int redBits, int greenBits, int blueBits, int fourthBits, int redShift,
+                    int greenShift, int blueShift, int fourthShift, int width, int height) override;
+    // Counts for the bytes red, green and blue. A four-component picture is first turned into
+    // its real colours and stays a 24-bit picture from then on.
+    void reduceDepth(int redBits, int greenBits, int blueBits) override;
+
+    // Rows top first, width x components bytes each, no padding.
+    unsigned char* pixels = nullptr;
+};

@@ -1,0 +1,42 @@
+// Truevision TGA pictures: read from a whole file held in memory, written uncompressed.
+#pragma once
+
+#include "support/image/image.h"
+
+class TgaImage : public Image {
+  public:
+    TgaImage();
+    ~TgaImage() override;
+
+    int loadFile(const char* fileName) override;
+    // Takes data (a malloc block) in every case and frees it when done with it. A file that is
+    // not a picture it can read, or is shorter than its header says, gives 1 and an empty
+    // picture. Files in the plain layout are read in place; the other variants (ID field, other
+    // colour maps, run-length encoding, right-to-left rows, 15-bit, grey with alpha) are
+    // decoded once into that layout here.
+    int loadMemory(unsigned char* data, int size) override;
+    // Writes header, width, height, depth, descriptor and the pixel bytes. 1 when the file
+    // cannot be written whole or the size does not fit the file's fields (nothing written).
+    int saveTga(const char* fileName, const unsigned char* pixels, int bitsPerPixel, int width,
+                int height) override;
+    int freePixels() override;
+    int copyChannelInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
+                        int bits, int shift, int width, int height) override;
+    int copyRgbInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
+                    int redBits, int greenBits, int blueBits, int fourthBits, int redShift,
+                    int greenShift, int blueShift, int fourthShift, int width, int height) override;
+    // Counts for the bytes blue, green and red; 24- and 32-bit pictures only.
+    void reduceDepth(int blueBits, int greenBits, int redBits) override;
+    // Copies width bytes of each row, top row first, to rows destinationRowStride apart.
+    virtual int copyRows(unsigned char* destination, int spare, int destinationRowStride);
+    // The file's 256-entry colour map (blue, green, red), or grayPalette without one.
+    virtual const unsigned char* palette();
+
+    unsigned char* fileData = nullptr;
+    unsigned char header[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char descriptor = 8;
+
+  private:
+    bool hasColorMap() const;
+    unsigned char* pixelStart() const;
+};

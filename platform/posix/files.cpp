@@ -1,13 +1,93 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/windows_ce.h"
 
-std::FILE* openPlatformFile(const char* cePath, const char* mode) {
+namespace {
+
+std::string posixPath(const char* cePath) {
     std::string path(cePath);
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
+    return path;
+}
+
+bool writeAll(int descriptor, const unsigned char* data, std::size_t count) {
+    while (count > 0) {
+        ssize_t written = write(descriptor, data, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+mode_t creationMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Only a privileged process may give a file away; any other keeps the new file as its own.
+bool tryToKeepOwner(int descriptor, const struct stat& old) {
+    return fchown(descriptor, old.st_uid, old.st_gid) == 0;
+}
+
+// Makes the rename itself last; a folder that cannot be synced still holds the new file.
+void syncFolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string folder = path.substr(0, slash == 0 ? 1 : slash);
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+}  // namespace
+
+std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     // "e" makes the descriptor close-on-exec, so no file of ours reaches the game.
     std::string streamMode = std::string(mode) + "e";
-    return std::fopen(path.c_str(), streamMode.c_str());
+    return std::fopen(posixPath(cePath).c_str(), streamMode.c_str());
+}
+
+bool platformFileMissing(const char* cePath) {
+    struct stat info;
+    return stat(posixPath(cePath).c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool replacePlatformFile(const char* cePath, const void* data, std::size_t count) {
+    std::string path = posixPath(cePath);
+    if (char* target = realpath(path.c_str(), nullptr)) {
+        path = target;
+        std::free(target);
+    }
+    struct stat old;
+    bool hasOld = stat(path.c_str(), &old) == 0;
+    if (hasOld && !S_ISREG(old.st_mode)) return false;
+
+    std::string temporary = path + ".XXXXXX";
+    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool done = writeAll(descriptor, static_cast<const unsigned char*>(data), count);
+    // The owner goes first: changing it clears the set-id bits that the mode then restores.
+    if (done && hasOld) tryToKeepOwner(descriptor, old);
+    done = done && fchmod(descriptor, hasOld ? old.st_mode & 07777 : creationMode()) == 0;
+    done = done && fsync(descriptor) == 0;
+    done = close(descriptor) == 0 && done;
+    done = done && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!done) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
 }

@@ -6,15 +6,20 @@
 #include "platform/windows_ce.h"
 #include "support/files/paths.h"
 
-std::FILE* openFile(const char* name, int mode) {
+namespace {
+
+// The CE path of a file name, or nullptr when there is none or it does not fit.
+const char* platformPath(const char* name) {
     if (name == nullptr || name[0] == 0) return nullptr;
+    return name[0] == '\\' ? name : resolveInProgramFolder(name);
+}
+
+}  // namespace
+
+std::FILE* openFile(const char* name, int mode) {
     const char* streamMode = mode == kOpenRead ? "rb" : mode == kOpenWrite ? "wb" : "r+b";
-    const char* path = name;
-    if (name[0] != '\\') {
-        path = resolveInProgramFolder(name);
-        if (path == nullptr) return nullptr;
-    }
-    return openPlatformFile(path, streamMode);
+    const char* path = platformPath(name);
+    return path == nullptr ? nullptr : openPlatformFile(path, streamMode);
 }
 
 int closeFile(std::FILE* file) {
@@ -69,4 +74,15 @@ int writeWholeFile(const char* name, const void* buffer, int count) {
     bool reached = std::fflush(file) == 0 && !std::ferror(file);
     reached = std::fclose(file) == 0 && reached;
     return reached && written == count ? written : 0;
+}
+
+int replaceWholeFile(const char* name, const void* buffer, int count) {
+    const char* path = platformPath(name);
+    if (path == nullptr || count < 0 || (buffer == nullptr && count > 0)) return 0;
+    return replacePlatformFile(path, buffer, static_cast<std::size_t>(count)) ? count : 0;
+}
+
+int fileMissing(const char* name) {
+    const char* path = platformPath(name);
+    return path != nullptr && platformFileMissing(path) ? 1 : 0;
 }

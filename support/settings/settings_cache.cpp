@@ -1,5 +1,6 @@
 #include "support/settings/settings_cache.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +10,31 @@ SettingsSlot settingsCache[2] = {};
 
 namespace {
 
-signed char upperAscii(signed char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+signed char upperAscii(signed char c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+// Reads the slot's file whole. A file that is there but does not come in whole keeps what was
+// read and is marked, so that a write never replaces the real file by that part.
+void readSettingsText(SettingsSlot& slot) {
+    std::FILE* file = openFile(slot.name, kOpenRead);
+    if (file == nullptr) {
+        slot.unreadable = !fileMissing(slot.name);
+        return;
+    }
+    long size = fileSize(file);
+    bool fits = size <= INT_MAX;
+    if (size > 0 && fits) {
+        slot.text = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
+        slot.size = readFromFile(file, slot.text, static_cast<int>(size));
+    }
+    slot.unreadable = !fits || slot.size != size || std::ferror(file) != 0;
+    closeFile(file);
+    if (slot.size == 0) {
+        std::free(slot.text);
+        slot.text = nullptr;
+    }
+}
 
 }  // namespace
 
@@ -39,16 +64,15 @@ SettingsSlot* loadSettingsFile(const char* file) {
     settingsCache[1] = SettingsSlot{};
     SettingsSlot& slot = settingsCache[1];
     // A name that does not fit is treated as a missing file, never cut into another name.
-    if (std::strlen(file) >= sizeof slot.name) return &slot;
+    if (file == nullptr || std::strlen(file) >= sizeof slot.name) return &slot;
     std::strcpy(slot.name, file);
-    unsigned char* text = nullptr;
-    slot.size = readWholeFile(slot.name, &text);
-    slot.text = slot.size > 0 ? text : nullptr;
-    if (slot.text == nullptr) {
-        std::free(text);
-        slot.size = 0;
-    }
+    readSettingsText(slot);
     return &slot;
+}
+
+SettingsSlot* findOrLoadSettingsFile(const char* file) {
+    SettingsSlot* slot = findSettingsSlot(file);
+    return slot != nullptr ? slot : loadSettingsFile(file);
 }
 
 void releaseSettingsCache() {

@@ -8,6 +8,9 @@ struct SettingsSlot {
     unsigned char* text;  // the whole file, size bytes, not terminated; null when empty
     int size;
     char name[kSettingsNameCapacity];  // as the caller gave it; empty marks a free slot
+    // The file exists but did not come in whole (no read right, a read error, a short read):
+    // text is not the file, so no write may put it in the file's place.
+    bool unreadable;
 };
 
 extern SettingsSlot settingsCache[2];
@@ -15,9 +18,13 @@ extern SettingsSlot settingsCache[2];
 // The slot holding file (names compared ignoring ASCII case), slot 0 first, or nullptr.
 SettingsSlot* findSettingsSlot(const char* file);
 
-// Drops slot 0, moves slot 1 down and reads file into slot 1, which it returns. A name longer
-// than 255 characters is not cached: it gets a free, empty slot of its own that no lookup finds.
+// Drops slot 0, moves slot 1 down and reads file into slot 1, which it returns. A missing or
+// empty file is cached as an empty text. A name that is null or longer than 255 characters is
+// not cached: it gets a free, empty slot of its own that no lookup finds.
 SettingsSlot* loadSettingsFile(const char* file);
+
+// The first step of every read and write of a file: its cached slot, or the file loaded now.
+SettingsSlot* findOrLoadSettingsFile(const char* file);
 
 // Frees both texts and empties both slots.
 void releaseSettingsCache();

@@ -1,0 +1,187 @@
+#include "support/files/pack_directory.h"
+
+#include <cstring>
+
+#include "support/files/file_access.h"
+
+// constinit keeps the tables out of dynamic initialisation: they are empty before any static
+// constructor of the program (the settings cache's among them) can run.
+constinit PackEntry packFiles[kPackFileCapacity] = {};
+constinit int packFileCount = 0;
+constinit PackEntry packSlots[kPackSlotCapacity] = {};
+constinit int packSlotCount = 0;
+
+namespace {
+
+// Room for a name inside an archive, terminator included; longer names skip their record.
+constexpr int kRecordNameCapacity = 1024;
+constexpr std::uint32_t kMaxDataOffset = 0xFFFFFFFF;
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool fitsPackName(const char* name) {
+    if (name == nullptr) return false;
+    for (int i = 0; i < kPackNameCapacity; ++i) {
+        if (name[i] == 0) return true;
+    }
+    return false;
+}
+
+int findPackIndex(const PackEntry* table, int count, const char* name) {
+    for (int i = 0; i < count; ++i) {
+        if (packNamesEqual(table[i].fileName, name) == 0) return i;
+    }
+    return -1;
+}
+
+enum class NameRead { Whole, Overlong, Short };
+
+// Reads a zero-terminated name a byte at a time, backslashes turned into slashes.
+NameRead readRecordName(std::FILE* archive, char (&name)[kRecordNameCapacity],
+                        long long* position) {
+    for (int length = 0; length < kRecordNameCapacity; ++length) {
+        char c = 0;
+        if (readFromFile(archive, &c, 1) != 1) return NameRead::Short;
+        ++*position;
+        name[length] = c == '\\' ? '/' : c;
+        if (c == 0) return NameRead::Whole;
+    }
+    return NameRead::Overlong;
+}
+
+// Walks with the archive's true size, which the slot's 24 bits may not hold.
+void walkSlot(const PackEntry& slot, PackWalkMode mode) {
+    if (slot.archive != nullptr) walkPack(slot.archive, fileSize(slot.archive), mode);
+}
+
+}  // namespace
+
+int packNamesEqual(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return 1;
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (upperAscii(*a) != upperAscii(*b)) return 1;
+    }
+    const char* rest = *a != 0 ? a : b;
+    return rest[0] == 0 || std::strcmp(rest, ".zz") == 0 ? 0 : 1;
+}
+
+PackEntry* findPackEntry(PackEntry* table, int count, const char* name) {
+    int index = findPackIndex(table, count, name);
+    return index < 0 ? nullptr : &table[index];
+}
+
+PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const char* name) {
+    if (*count >= capacity || findPackIndex(table, *count, name) >= 0) return nullptr;
+    return &table[(*count)++];
+}
+
+void removePackEntry(PackEntry* table, int* count, const char* name) {
+    int index = findPackIndex(table, *count, name);
+    if (index < 0) return;
+    for (int i = index; i + 1 < *count; ++i) table[i] = table[i + 1];
+    --*count;
+}
+
+void clearPackEntry(PackEntry* entry) {
+    *entry = PackEntry{};
+}
+
+PackEntry* addPackFile(const char* name, void* data, std::uint32_t size, std::FILE* archive,
+                       std::uint32_t dataOffset) {
+    if (!fitsPackName(name) || size > kPackSizeMask) return nullptr;
+    PackEntry* entry = appendPackEntry(packFiles, &packFileCount, name);
+    if (entry == nullptr) return nullptr;
+    std::memcpy(entry->fileName, name, std::strlen(name) + 1);
+    entry->loadedData = data;
+    entry->archive = archive;
+    entry->dataOffset = dataOffset;
+    entry->sizeAndUses = size;
+    return entry;
+}
+
+void dropPackFile(const char* name) {
+    removePackEntry(packFiles, &packFileCount, name);
+}
+
+void walkPack(std::FILE* archive, long long total, PackWalkMode mode) {
+    if (archive == nullptr) return;
+    seekFile(archive, 0);
+    unsigned char version = 0;
+    if (readFromFile(archive, &version, 1) != 1) return;
+    // Positions are 64-bit, so no data size can wrap one back: every record moves forward.
+    long long position = 1;
+    char name[kRecordNameCapacity];
+    while (position < total) {
+        unsigned char sizeBytes[4];
+        if (readFromFile(archive, sizeBytes, 4) != 4) return;
+        position += 4;
+        std::uint32_t size = sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
+                             static_cast<std::uint32_t>(sizeBytes[3]) << 24;
+        NameRead read = readRecordName(archive, name, &position);
+        if (read == NameRead::Short) return;
+        // The format gives such a record up and reads on from the bytes that follow.
+        if (read == NameRead::Overlong) continue;
+        if (version >= 2 && position % 2 != 0) ++position;
+        long long dataOffset = position;
+        position += size;
+        // A record cut off by the end is no whole file, and nothing after it can be trusted.
+        if (position > total || dataOffset > kMaxDataOffset) return;
+        if (mode == WalkAdd) {
+            addPackFile(name, nullptr, size, archive, static_cast<std::uint32_t>(dataOffset));
+        } else if (mode == WalkRemove) {
+            dropPackFile(name);
+        }
+        seekFile(archive, static_cast<long>(position));
+    }
+}
+
+void openPack(const char* name) {
+    if (!fitsPackName(name)) return;
+    PackEntry* slot = appendPackEntry(packSlots, &packSlotCount, name);
+    if (slot == nullptr) return;
+    clearPackEntry(slot);
+    std::memcpy(slot->fileName, name, std::strlen(name) + 1);
+    slot->archive = openFile(name, kOpenRead);
+    if (slot->archive == nullptr) return;
+    long size = fileSize(slot->archive);
+    slot->sizeAndUses =
+        size > static_cast<long>(kPackSizeMask) ? kPackSizeMask : static_cast<std::uint32_t>(size);
+    if (size != 0) walkPack(slot->archive, size, WalkAdd);
+}
+
+void closePack(const char* name) {
+    PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
+    if (slot == nullptr) return;
+    walkSlot(*slot, WalkRemove);
+    closeFile(slot->archive);
+    slot->archive = nullptr;
+    removePackEntry(packSlots, &packSlotCount, name);
+}
+
+void scanPack(const char* name) {
+    PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
+    if (slot != nullptr) walkSlot(*slot, WalkOnly);
+}
+
+int releasePackData(const void* data) {
+    auto address = reinterpret_cast<std::uintptr_t>(data);
+    for (int i = 0; i < packFileCount; ++i) {
+        PackEntry& entry = packFiles[i];
+        if (entry.loadedData == nullptr) continue;
+        auto start = reinterpret_cast<std::uintptr_t>(entry.loadedData);
+        std::uint32_t size = entry.sizeAndUses & kPackSizeMask;
+        if (address < start || address - start > size) continue;
+        if (entry.archive != nullptr) {
+            std::uint32_t uses = entry.sizeAndUses >> kPackUseShift;
+            // A release without a matching load leaves the count at 0 rather than wrapping it.
+            if (uses > 0) --uses;
+            entry.sizeAndUses = uses << kPackUseShift | size;
+            if (uses > 0) return 1;
+        }
+        entry.loadedData = nullptr;
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "platform/crash_guard.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+constexpr std::size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// The handlers run here, so that a stack overflow, which leaves no room on the normal stack, is
+// caught as well.
+alignas(16) unsigned char alternateStack[64 * 1024];
+
+volatile sig_atomic_t exitCode;
+
+// Only async-signal-safe calls here: the program may be in any state.
+void endRun(int) {
+    _exit(exitCode);
+}
+
+}  // namespace
+
+int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode) {
+    exitCode = crashExitCode;
+    stack_t stack = {};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    stack_t previousStack;
+    sigaltstack(&stack, &previousStack);
+
+    struct sigaction action = {};
+    action.sa_handler = endRun;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    struct sigaction previous[kSignalCount];
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i], &action, &previous[i]);
+
+    int result;
+    try {
+        result = body(context);
+    } catch (...) {
+        result = crashExitCode;
+    }
+
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i], &previous[i], nullptr);
+    sigaltstack(&previousStack, nullptr);
+    return result;
+}

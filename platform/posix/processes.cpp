@@ -1,0 +1,140 @@
+// Processes start directly with posix_spawn: no shell sees the path or the command line.
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/windows_ce.h"
+
+extern char** environ;
+
+namespace {
+
+struct ProcessHandle {
+    pid_t pid;
+};
+
+// Live process and thread handles, so that CloseHandle refuses anything else.
+std::vector<std::unique_ptr<ProcessHandle>> handles;
+
+HANDLE newHandle(pid_t pid) {
+    handles.push_back(std::make_unique<ProcessHandle>(ProcessHandle{pid}));
+    return handles.back().get();
+}
+
+// A CE path: backslashes become slashes; characters convert byte for byte, like all our text.
+std::string posixPath(LPCWSTR cePath) {
+    std::string path;
+    for (; *cePath != 0; ++cePath) {
+        char c = static_cast<char>(*cePath & 0xFF);
+        path.push_back(c == '\\' ? '/' : c);
+    }
+    return path;
+}
+
+bool isBlank(WCHAR c) {
+    return c == u' ' || c == u'\t';
+}
+
+// Splits a command line the way a Windows program's runtime does: blanks separate arguments,
+// double quotes group, and backslashes escape a quote only when they stand right before one.
+std::vector<std::string> splitCommandLine(LPCWSTR commandLine) {
+    std::vector<std::string> arguments;
+    const WCHAR* p = commandLine != nullptr ? commandLine : u"";
+    for (;;) {
+        while (isBlank(*p)) ++p;
+        if (*p == 0) return arguments;
+        std::string argument;
+        bool quoted = false;
+        while (*p != 0 && (quoted || !isBlank(*p))) {
+            std::size_t backslashes = 0;
+            for (; *p == u'\\'; ++p) ++backslashes;
+            if (*p == u'"') {
+                argument.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    argument.push_back('"');
+                } else {
+                    quoted = !quoted;
+                }
+                ++p;
+            } else if (backslashes > 0) {
+                argument.append(backslashes, '\\');
+            } else {
+                argument.push_back(static_cast<char>(*p & 0xFF));
+                ++p;
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+}
+
+// The child starts in a session of its own, so that it outlives us, with the default signal
+// mask and dispositions whatever ours are.
+void detachedAttributes(posix_spawnattr_t& attributes) {
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+}  // namespace
+
+// The application name is required and taken as it stands (no search path); the command line
+// holds only the arguments, as on CE. Without handle inheritance the child gets the standard
+// streams and nothing else. A given environment block is not supported; creation flags and
+// start-up information are not used.
+BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                           LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD, void* environment,
+                           LPCWSTR currentDirectory, LPSTARTUPINFOW,
+                           PROCESS_INFORMATION* processInformation) {
+    if (applicationName == nullptr || applicationName[0] == 0 || environment != nullptr ||
+        processInformation == nullptr) {
+        return FALSE;
+    }
+    std::string path = posixPath(applicationName);
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    std::vector<char*> argv;
+    argv.push_back(path.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::string directory = currentDirectory != nullptr ? posixPath(currentDirectory) : "";
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawnattr_t attributes;
+    detachedAttributes(attributes);
+
+    // glibc reports a failed exec (missing file, not executable) as the result.
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return FALSE;
+
+    processInformation->hProcess = newHandle(pid);
+    processInformation->hThread = newHandle(pid);
+    processInformation->dwProcessId = static_cast<DWORD>(pid);
+    // The main thread's id is the process id.
+    processInformation->dwThreadId = static_cast<DWORD>(pid);
+    return TRUE;
+}
+
+// Closing a handle leaves the process alone; it runs on.
+BOOL WINAPI CloseHandle(HANDLE object) {
+    auto found =
+        std::find_if(handles.begin(), handles.end(),
+                     [&](const std::unique_ptr<ProcessHandle>& h) { return h.get() == object; });
+    if (found == handles.end()) return FALSE;
+    handles.erase(found);
+    return TRUE;
+}

@@ -1,0 +1,164 @@
+#include "window_marker.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kMarkerFolder = "pocketlaunch";
+// A holder may remove the file between our open and our lock; then we try the new file.
+constexpr int kTakeAttempts = 3;
+
+// A folder that no one but this user can add files to, remove them from or rename them in.
+bool isPrivateFolder(int folder) {
+    struct stat status;
+    return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Opens an absolute folder path; -1 unless it is private.
+int openPrivateFolder(const char* path) {
+    if (path == nullptr || path[0] != '/') return -1;
+    int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0 && !isPrivateFolder(folder)) {
+        close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// Opens name inside folder, never through a symbolic link, making it (0700) first when create.
+// Closes folder. -1 unless the result is private.
+int enterFolder(int folder, const char* name, bool create) {
+    if (folder < 0) return -1;
+    int inner = -1;
+    if (!create || mkdirat(folder, name, 0700) == 0 || errno == EEXIST) {
+        inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    close(folder);
+    if (inner >= 0 && !isPrivateFolder(inner)) {
+        close(inner);
+        return -1;
+    }
+    return inner;
+}
+
+const char* homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+// The user's runtime folder when there is a private one, else the cache folder in the home
+// folder. Nothing is looked for in shared folders such as /tmp, where another user could plant
+// files first.
+int openMarkerFolder(bool create) {
+    int runtime = openPrivateFolder(std::getenv("XDG_RUNTIME_DIR"));
+    if (runtime >= 0) return enterFolder(runtime, kMarkerFolder, create);
+    int cache = enterFolder(openPrivateFolder(homeFolder()), ".cache", create);
+    return enterFolder(cache, kMarkerFolder, create);
+}
+
+void hashBytes(std::uint64_t& hash, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        hash ^= (value >> (8 * i)) & 0xFF;
+        hash *= 0x100000001B3ull;
+    }
+}
+
+void hashName(std::uint64_t& hash, LPCWSTR text) {
+    std::uint32_t length = 0;
+    while (text[length] != 0) ++length;
+    // The length first, so that the split between class and title counts.
+    hashBytes(hash, length, 4);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        WCHAR unit = text[i];
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<WCHAR>(unit + 32);
+        hashBytes(hash, unit, 2);
+    }
+}
+
+// The file name is a hash of both names, so any character may appear in them.
+void markerFileName(LPCWSTR className, LPCWSTR title, char (&name)[sizeof WindowMarker::name]) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    hashName(hash, className);
+    hashName(hash, title);
+    std::snprintf(name, sizeof name, "w%016llx", static_cast<unsigned long long>(hash));
+}
+
+struct flock wholeFile(short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+// True when file is still the one that name refers to in folder.
+bool stillNamed(int folder, const char* name, int file) {
+    struct stat opened;
+    struct stat named;
+    return fstat(file, &opened) == 0 && fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+bool takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker) {
+    int folder = openMarkerFolder(true);
+    if (folder < 0) return false;
+    char name[sizeof marker.name];
+    markerFileName(className, title, name);
+    for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+        int file =
+            openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (file < 0) break;
+        // An open file description lock: not shared with children, dropped when the holder dies.
+        struct flock lock = wholeFile(F_WRLCK);
+        if (fcntl(file, F_OFD_SETLK, &lock) != 0) {
+            close(file);
+            break;
+        }
+        if (stillNamed(folder, name, file)) {
+            marker.folder = folder;
+            marker.file = file;
+            std::memcpy(marker.name, name, sizeof name);
+            return true;
+        }
+        close(file);
+    }
+    close(folder);
+    return false;
+}
+
+void dropWindowMarker(WindowMarker& marker) {
+    if (marker.file < 0) return;
+    // Removed while still locked, so that no one takes the old file for a new marker.
+    unlinkat(marker.folder, marker.name, 0);
+    close(marker.file);
+    close(marker.folder);
+    marker = WindowMarker{};
+}
+
+bool windowMarkerHeld(LPCWSTR className, LPCWSTR title) {
+    int folder = openMarkerFolder(false);
+    if (folder < 0) return false;
+    char name[sizeof WindowMarker::name];
+    markerFileName(className, title, name);
+    int file = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    close(folder);
+    if (file < 0) return false;
+    // Asks about the lock without taking it, so a finder never gets in a holder's way.
+    struct flock probe = wholeFile(F_WRLCK);
+    bool held = fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(file);
+    return held;
+}

@@ -1,0 +1,23 @@
+// The sign that a top-level window of a class and title exists, visible to every process of the
+// same user: a file in the user's private runtime folder, write-locked (an open file description
+// lock) by the process that holds the window. The kernel drops the lock when the holder closes it
+// or dies, so a marker never outlives its window; the file alone means nothing.
+#pragma once
+
+#include "platform/windows_ce.h"
+
+struct WindowMarker {
+    int folder = -1;  // the private folder, for removing the file
+    int file = -1;    // holds the lock
+    char name[24] = {};
+};
+
+// Takes the marker for className and title (ASCII case ignored). False when the private folder
+// is not to be had or another window already holds the marker.
+bool takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker);
+
+// Removes the file and drops the lock.
+void dropWindowMarker(WindowMarker& marker);
+
+// True while some process holds the marker for className and title.
+bool windowMarkerHeld(LPCWSTR className, LPCWSTR title);

@@ -1,0 +1,123 @@
+// Windows are in-process records; a top-level window also holds a marker that other processes
+// find. Nothing is drawn: the system's own programs only need windows as markers.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/windows_ce.h"
+#include "window_marker.h"
+
+namespace {
+
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
+struct WindowClass {
+    std::u16string name;
+    HINSTANCE instance;
+};
+
+struct Window {
+    std::u16string className;
+    bool visible;
+    WindowMarker marker;
+};
+
+std::vector<WindowClass> windowClasses;
+std::vector<std::unique_ptr<Window>> windows;
+
+// A window of another process, as FindWindowW reports it; nothing can be done with it here.
+Window foreignWindow;
+
+// Class names compare ignoring ASCII case, as the system does.
+bool sameName(const std::u16string& a, LPCWSTR b) {
+    std::u16string folded(b);
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return a.size() == folded.size() &&
+           std::equal(a.begin(), a.end(), folded.begin(),
+                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+std::vector<WindowClass>::iterator findClass(LPCWSTR name) {
+    return std::find_if(windowClasses.begin(), windowClasses.end(),
+                        [&](const WindowClass& c) { return sameName(c.name, name); });
+}
+
+std::vector<std::unique_ptr<Window>>::iterator findWindow(HWND handle) {
+    return std::find_if(windows.begin(), windows.end(), [&](const std::unique_ptr<Window>& w) {
+        return reinterpret_cast<HWND>(w.get()) == handle;
+    });
+}
+
+// The stock objects are never freed, so one static of each kind serves every caller.
+int whiteBrush;
+
+}  // namespace
+
+// Both names are needed: the marker is found by class and title together.
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    if (className == nullptr || windowName == nullptr) return nullptr;
+    if (!windowMarkerHeld(className, windowName)) return nullptr;
+    return reinterpret_cast<HWND>(&foreignWindow);
+}
+
+ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
+        windowClass->lpszClassName[0] == 0 ||
+        findClass(windowClass->lpszClassName) != windowClasses.end()) {
+        return 0;
+    }
+    windowClasses.push_back({windowClass->lpszClassName, windowClass->hInstance});
+    return static_cast<ATOM>(windowClasses.size());
+}
+
+BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+    if (className == nullptr) return FALSE;
+    auto found = findClass(className);
+    if (found == windowClasses.end() || found->instance != instance) return FALSE;
+    bool inUse = std::any_of(windows.begin(), windows.end(), [&](const std::unique_ptr<Window>& w) {
+        return sameName(w->className, className);
+    });
+    if (inUse) return FALSE;
+    windowClasses.erase(found);
+    return TRUE;
+}
+
+// A window whose marker cannot be taken is not made: another window of the same class and title
+// already exists, or the user has no private folder to hold markers in.
+HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int,
+                            int, int, HWND, HMENU, HINSTANCE, void*) {
+    if (className == nullptr || findClass(className) == windowClasses.end()) return nullptr;
+    auto window = std::make_unique<Window>();
+    window->className = findClass(className)->name;
+    window->visible = (style & WS_VISIBLE) != 0;
+    if (!takeWindowMarker(className, windowName != nullptr ? windowName : u"", window->marker)) {
+        return nullptr;
+    }
+    windows.push_back(std::move(window));
+    return reinterpret_cast<HWND>(windows.back().get());
+}
+
+BOOL WINAPI ShowWindow(HWND window, int command) {
+    auto found = findWindow(window);
+    if (found == windows.end()) return FALSE;
+    bool wasVisible = (*found)->visible;
+    (*found)->visible = command != SW_HIDE;
+    return wasVisible ? TRUE : FALSE;
+}
+
+LRESULT CALLBACK DefWindowProcW(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    auto found = findWindow(window);
+    if (found == windows.end()) return FALSE;
+    dropWindowMarker((*found)->marker);
+    windows.erase(found);
+    return TRUE;
+}
+
+HGDIOBJ WINAPI GetStockObject(int object) {
+    return object == WHITE_BRUSH ? static_cast<HGDIOBJ>(&whiteBrush) : nullptr;
+}

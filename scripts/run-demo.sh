@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the launcher and the demo game (release), lays
+# out a program folder with the launcher and the demo as "install.dat", and starts the launcher.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target pocketlaunch_program_folder
+
+folder="$PWD/build/release/program"
+echo "== starting $folder/launcher"
+# The game inherits the pipe into cat, so cat, and with it this script, ends when the game does.
+# The script's exit code is the launcher's.
+{
+  status=0
+  "$folder/launcher" || status=$?
+  echo "== the launcher has ended with exit code $status; the game runs on"
+  exit "$status"
+} | cat

@@ -126,7 +126,8 @@ void walkPack(std::FILE* archive, long long total, PackWalkMode mode) {
         if (version >= 2 && position % 2 != 0) ++position;
         long long dataOffset = position;
         position += size;
-        // A record cut off by the end is no whole file, and nothing after it can be trusted.
+        // A record cut off by the end is no whole file, and nothing after it can be trusted;
+        // nor can a listing hold an offset past 32 bits, here or further on.
         if (position > total || dataOffset > kMaxDataOffset) return;
         if (mode == WalkAdd) {
             addPackFile(name, nullptr, size, archive, static_cast<std::uint32_t>(dataOffset));

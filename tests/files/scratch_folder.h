@@ -2,8 +2,6 @@
 // reads and writes, and a uniquely named folder removed with everything in it at the end.
 #pragma once
 
-#include <unistd.h>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

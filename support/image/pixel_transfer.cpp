@@ -1,6 +1,7 @@
 // The public transfer routines: flattened layouts in, one request out to the transfer engine.
 #include "support/image/pixel_transfer.h"
 
+#include "support/image/pixel_transfer_fast.h"
 #include "support/image/pixel_transfer_reference.h"
 
 void transferPixels(const TransferRequest& request) {

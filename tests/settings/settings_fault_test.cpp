@@ -1,0 +1,146 @@
+// Saves that fail must leave the old file as it was, byte for byte. Tests run as root, which
+// permission bits do not stop: OwnerRightsOnly takes the overriding rights away for a while, and
+// each test first checks that the failure it wants really happens.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/settings/settings_reader.h"
+#include "support/settings/settings_writer.h"
+#include "tests/settings/settings_fixture.h"
+
+namespace {
+
+using SettingsFaults = SettingsTest;
+using Strings = std::vector<std::string>;
+
+// A settings text of about 8 KB.
+std::string largeText() {
+    std::string text = "[s]\r\n";
+    for (int i = 0; i < 300; ++i) text += "key" + std::to_string(i) + "=value\r\n";
+    return text;
+}
+
+TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
+    const std::string before = "[s]\r\nk=1\r\n";
+    std::string file = fileWith("ro.ini", before);
+    const char* f = file.c_str();
+    EXPECT_STREQ(getSetting(f, "s", "k"), "1");
+    ASSERT_EQ(chmod(folder().c_str(), 0555), 0);
+    {
+        OwnerRightsOnly rights;
+        int probe = open(path("probe").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            close(probe);
+            GTEST_SKIP() << "this process still creates files in a read-only folder";
+        }
+        EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);
+        EXPECT_EQ(setSetting(f, "new", "k", "3"), 0);
+    }
+    EXPECT_EQ(readHostFile(path("ro.ini")), before);
+    EXPECT_EQ(folderEntries(), Strings{"ro.ini"});
+    // The cached text keeps the changes, and the next save that works writes them.
+    EXPECT_STREQ(getSetting(f, "s", "k"), "2");
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    EXPECT_GT(setSetting(f, "s", "j", "4"), 0);
+    EXPECT_EQ(readHostFile(path("ro.ini")), "[s]\r\nj=4\r\nk=2\r\n[new]\r\nk=3\r\n");
+}
+
+// Runs a save in a child whose files may not grow past 4 KB, so that writing the new text stops
+// half-way; returns the child's wait status.
+int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit noCore = {0, 0};
+        struct rlimit small = {4096, 4096};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &small);
+        if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+        int written = setSetting(file.c_str(), "s", "key0", "a longer value than before");
+        bool cached =
+            std::string(getSetting(file.c_str(), "s", "key0")) == "a longer value than before";
+        _exit(written == 0 && cached ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(SettingsFaults, AWriteErrorMidWayKeepsTheOldFile) {
+    const std::string before = largeText();
+    std::string file = fileWith("big.ini", before);
+    int status = saveWithSmallFileLimit(file, true);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with 0, or lost the change";
+    EXPECT_EQ(readHostFile(path("big.ini")), before);
+    EXPECT_EQ(folderEntries(), Strings{"big.ini"});
+}
+
+TEST_F(SettingsFaults, AProcessKilledMidWriteLeavesTheOldFile) {
+    const std::string before = largeText();
+    std::string file = fileWith("big.ini", before);
+    int status = saveWithSmallFileLimit(file, false);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(readHostFile(path("big.ini")), before);
+    // What was left behind is the cut new text, beside the old file.
+    Strings entries = folderEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(readHostFile(path(entries[1])).size(), 4096u);
+}
+
+TEST_F(SettingsFaults, AFileWithoutReadRightIsNeverOverwritten) {
+    const std::string before = "[s]\r\nk=1\r\n";
+    std::string file = fileWith("secret.ini", before);
+    const char* f = file.c_str();
+    ASSERT_EQ(chmod(path("secret.ini").c_str(), 0200), 0);
+    {
+        OwnerRightsOnly rights;
+        int probe = open(path("secret.ini").c_str(), O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            close(probe);
+            GTEST_SKIP() << "this process still reads a file without read right";
+        }
+        EXPECT_EQ(getSetting(f, "s", "k"), noSectionText);
+        const SettingsSlot* slot = findSettingsSlot(f);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->unreadable);
+        EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);
+        EXPECT_EQ(setSetting(f, "t", "k", "2"), 0);
+        EXPECT_EQ(saveSettingsFile(f), 0);
+    }
+    // Nothing changed, not even the cached text, and the slot still knows it holds no copy.
+    EXPECT_EQ(getSetting(f, "t", "k"), noSectionText);
+    EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);
+    ASSERT_EQ(chmod(path("secret.ini").c_str(), 0600), 0);
+    EXPECT_EQ(readHostFile(path("secret.ini")), before);
+    EXPECT_EQ(folderEntries(), Strings{"secret.ini"});
+
+    // Loaded again, now whole, the file takes writes.
+    releaseSettingsCache();
+    EXPECT_GT(setSetting(f, "s", "k", "2"), 0);
+    EXPECT_EQ(readHostFile(path("secret.ini")), "[s]\r\nk=2\r\n");
+}
+
+TEST_F(SettingsFaults, ClearingGivesTheUnreadFileUp) {
+    std::string file = fileWith("secret.ini", "[s]\r\nk=1\r\n");
+    const char* f = file.c_str();
+    ASSERT_EQ(chmod(path("secret.ini").c_str(), 0200), 0);
+    {
+        OwnerRightsOnly rights;
+        getSetting(f, "s", "k");
+        if (!findSettingsSlot(f)->unreadable) GTEST_SKIP() << "the file could still be read";
+        clearSettingsFile(f);
+        EXPECT_GT(setSetting(f, "s", "j", "2"), 0);
+    }
+    EXPECT_EQ(readHostFile(path("secret.ini")), "[s]\r\nj=2\r\n");
+}
+
+}  // namespace

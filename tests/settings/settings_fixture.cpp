@@ -1,0 +1,103 @@
+#include "tests/settings/settings_fixture.h"
+
+#include <linux/capability.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::string readHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeHostFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+bool hostFileExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string cachedText(const char* file) {
+    const SettingsSlot* slot = findSettingsSlot(file);
+    if (slot == nullptr) return "<not cached>";
+    return std::string(reinterpret_cast<const char*>(slot->text),
+                       static_cast<std::size_t>(slot->size));
+}
+
+void SettingsTest::SetUp() {
+    releaseSettingsCache();
+    fs::path programFolder = fs::read_symlink("/proc/self/exe").parent_path();
+    std::string pattern = std::string("settings_") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                          "_XXXXXX";
+    std::replace(pattern.begin(), pattern.end(), '/', '_');
+    std::string created = (programFolder / pattern).string();
+    ASSERT_NE(mkdtemp(created.data()), nullptr);
+    folder_ = created;
+    relative_ = fs::path(created).filename().string();
+}
+
+void SettingsTest::TearDown() {
+    releaseSettingsCache();
+    if (folder_.empty()) return;
+    std::error_code ignored;
+    // Tests take rights away; give them back so that everything can go.
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(folder_, ignored);
+}
+
+std::string SettingsTest::fileWith(const std::string& file, const std::string& content) const {
+    writeHostFile(path(file), content);
+    return name(file);
+}
+
+std::vector<std::string> SettingsTest::folderEntries() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+constexpr unsigned kOverridingRights =
+    1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH | 1u << CAP_FOWNER;
+
+bool exchangeEffectiveRights(bool keep) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    // The overriding rights all lie in the first word; the permitted set keeps them.
+    data[0].effective = keep ? data[0].effective | (data[0].permitted & kOverridingRights)
+                             : data[0].effective & ~kOverridingRights;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+OwnerRightsOnly::OwnerRightsOnly() {
+    if (geteuid() == 0) {
+        EXPECT_TRUE(exchangeEffectiveRights(false));
+    }
+}
+
+OwnerRightsOnly::~OwnerRightsOnly() {
+    if (geteuid() == 0) {
+        EXPECT_TRUE(exchangeEffectiveRights(true));
+    }
+}

@@ -1,0 +1,49 @@
+// The fixture of the settings tests: a fresh folder beside the test program (its program
+// folder) for each test, named so that tests running side by side never meet, an empty cache,
+// and host-side helpers to look at the files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/settings/settings_cache.h"
+
+std::string readHostFile(const std::string& path);
+void writeHostFile(const std::string& path, const std::string& content);
+bool hostFileExists(const std::string& path);
+
+// The cached text of file, or "<not cached>".
+std::string cachedText(const char* file);
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The library name of a file in the test's folder (relative to the program folder).
+    std::string name(const std::string& file) const { return relative_ + "/" + file; }
+    // Its path on the host.
+    std::string path(const std::string& file) const { return folder_ + "/" + file; }
+    // Writes content to a new file in the folder and returns its library name.
+    std::string fileWith(const std::string& file, const std::string& content) const;
+    // The names in the folder, sorted.
+    std::vector<std::string> folderEntries() const;
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string relative_;
+    std::string folder_;
+};
+
+// While it lives, this process is held to the permission bits of files like their owner, even
+// when it runs as root: the capabilities that override them are dropped from the effective set
+// (and come back from the permitted set afterwards). Does nothing for an unprivileged process.
+class OwnerRightsOnly {
+  public:
+    OwnerRightsOnly();
+    ~OwnerRightsOnly();
+    OwnerRightsOnly(const OwnerRightsOnly&) = delete;
+    OwnerRightsOnly& operator=(const OwnerRightsOnly&) = delete;
+};

@@ -1,0 +1,252 @@
+#include "support/settings/settings_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/settings/settings_reader.h"
+#include "tests/settings/settings_fixture.h"
+
+namespace {
+
+using SettingsWriter = SettingsTest;
+using Strings = std::vector<std::string>;
+
+// All bytes of a literal that holds zero bytes, but not its own terminating zero.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+struct WriteCase {
+    const char* what;
+    const char* before;  // nullptr: the file does not exist
+    std::function<int(const char*)> set;
+    std::string after;
+};
+
+int setKV(const char* file) {
+    return setSetting(file, "s", "k", "v");
+}
+int setKNew(const char* file) {
+    return setSetting(file, "s", "k", "new");
+}
+
+const WriteCase kWriteCases[] = {
+    {"a new file", nullptr, setKV, "[s]\r\nk=v\r\n"},
+    {"a new section goes to the end", "[t]\r\na=1\r\n", setKV, "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},
+    {"a new section after a last line without a line break", "[t]\r\na=1", setKV,
+     "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},
+    {"a new key goes first, after empty lines", "[s]\r\n\r\n\n  a=1\r\n", setKV,
+     "[s]\r\n\r\n\n  k=v\r\na=1\r\n"},
+    {"a new key in an empty section", "[s]\r\n[t]\r\na=1\r\n", setKV,
+     "[s]\r\nk=v\r\n[t]\r\na=1\r\n"},
+    {"a new key after a header that is the last line", "[t]\r\na=1\r\n[s]", setKV,
+     "[t]\r\na=1\r\n[s]k=v\r\n"},
+    {"a new key after a last header line holding text", "[s] ;note", setKV, "[s] ;note\r\nk=v\r\n"},
+    {"a replaced value keeps the key's case and the blanks",
+     "[S]\r\n  KEY \t= \t old ;c\r\nb=2\r\n",
+     [](const char* f) { return setSetting(f, "s", "key", "new"); },
+     "[S]\r\n  KEY \t= \t new\r\nb=2\r\n"},
+    {"empty lines and leading blanks after the value give way", "[s]\r\nk=old\r\n\r\n\n  \tb=2\r\n",
+     setKNew, "[s]\r\nk=new\r\nb=2\r\n"},
+    {"the last line without a line break gets one", "[s]\r\nk=old", setKNew, "[s]\r\nk=new\r\n"},
+    {"other line ends stay", "[s]\nk=old\nb=2\r", setKNew, "[s]\nk=new\r\nb=2\r"},
+    {"an empty value is replaced", "[s]\r\nk=\r\nb=2\r\n", setKNew, "[s]\r\nk=new\r\nb=2\r\n"},
+    {"a key on the header line", "[s] k=1\r\nb=2\r\n", setKNew, "[s] k=new\r\nb=2\r\n"},
+    {"changes go to the first of two same sections", "[s]\r\na=1\r\n[s]\r\nk=2\r\n", setKNew,
+     "[s]\r\nk=new\r\na=1\r\n[s]\r\nk=2\r\n"},
+    {"a header hidden by a byte-order mark is not found", "\xEF\xBB\xBF[s]\r\nk=1\r\n", setKV,
+     "\xEF\xBB\xBF[s]\r\nk=1\r\n[s]\r\nk=v\r\n"},
+    {"leading blanks and = of a value are written", "[s]\r\nk=1\r\n",
+     [](const char* f) { return setSetting(f, "s", "k", " =\tx "); }, "[s]\r\nk= =\tx \r\n"},
+    {"setSettingFloat formats with six decimals", "[s]\r\nk=1\r\n",
+     [](const char* f) { return setSettingFloat(f, "s", "k", 1.5f); }, "[s]\r\nk=1.500000\r\n"},
+    {"setSettingInt", nullptr, [](const char* f) { return setSettingInt(f, "n", "i", -7); },
+     "[n]\r\ni=-7\r\n"},
+};
+
+TEST_F(SettingsWriter, WritesExactlyTheseBytes) {
+    int row = 0;
+    for (const WriteCase& c : kWriteCases) {
+        std::string file = "w" + std::to_string(row++) + ".ini";
+        if (c.before != nullptr) writeHostFile(path(file), c.before);
+        EXPECT_EQ(c.set(name(file).c_str()), static_cast<int>(c.after.size())) << c.what;
+        EXPECT_EQ(readHostFile(path(file)), c.after) << c.what;
+        EXPECT_EQ(cachedText(name(file).c_str()), c.after) << c.what;
+    }
+}
+
+TEST_F(SettingsWriter, WrittenValuesReadBack) {
+    std::string file = fileWith("back.ini", "[t]\r\na=1\r\n[s]");
+    const char* f = file.c_str();
+    ASSERT_GT(setSetting(f, "s", "k", "v"), 0);
+    ASSERT_GT(setSetting(f, "u", "k", "w"), 0);
+    ASSERT_GT(setSetting(f, "S", "K", " ==padded "), 0);
+    ASSERT_GT(setSettingFloat(f, "t", "f", -0.25f), 0);
+    EXPECT_STREQ(getSetting(f, "s", "k"), "padded ");
+    EXPECT_STREQ(getSetting(f, "u", "k"), "w");
+    EXPECT_STREQ(getSetting(f, "t", "a"), "1");
+    EXPECT_EQ(getSettingFloat(f, "t", "f"), -0.25f);
+    releaseSettingsCache();
+    EXPECT_STREQ(getSetting(f, "s", "k"), "padded ");
+}
+
+TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
+    const std::string before = "[s]\r\nk=1\r\n";
+    std::string file = fileWith("refused.ini", before);
+    const char* f = file.c_str();
+    getSetting(f, "s", "k");
+    std::string longKey(1000, 'k');
+    std::string longValue(21, 'v');  // with the key, "=", CR LF and a zero: 1025 bytes
+    std::string longSection(1020, 's');
+    struct Refused {
+        const char* section;
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"s\r\n[x", "k", "v"},
+        {"s", "k\n", "v"},
+        {"s", "k", "v\r[t]"},
+        {"s", "[k", "v"},
+        {"s", " \t[k", "v"},
+        {"s", longKey.c_str(), longValue.c_str()},
+        {longSection.c_str(), "k", "v"},
+        {nullptr, "k", "v"},
+        {"s", nullptr, "v"},
+        {"s", "k", nullptr},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(setSetting(f, r.section, r.key, r.value), 0);
+        EXPECT_EQ(cachedText(f), before);
+    }
+    EXPECT_EQ(setSetting(nullptr, "s", "k", "v"), 0);
+    EXPECT_EQ(readHostFile(path("refused.ini")), before);
+
+    // The longest lines that fit are written.
+    EXPECT_GT(setSetting(f, "s", longKey.c_str(), std::string(20, 'v').c_str()), 0);
+    EXPECT_GT(setSetting(f, std::string(1019, 's').c_str(), "k", "v"), 0);
+    EXPECT_EQ(getSetting(f, std::string(1019, 'S').c_str(), "k"), std::string("v"));
+}
+
+TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
+    std::string unwritable = path("no/such/folder/x.ini");
+    std::replace(unwritable.begin(), unwritable.end(), '/', '\\');
+    const char* f = unwritable.c_str();
+    EXPECT_EQ(setSetting(f, "s", "k", "v"), 0);
+    EXPECT_STREQ(getSetting(f, "s", "k"), "v");
+    EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(setSettingInt(f, "s", "k", 3), 0);
+    EXPECT_EQ(getSettingInt(f, "s", "k"), 3);
+    EXPECT_EQ(saveSettingsFile(f), 0);
+
+    // Once the folder is there, the next write saves every change.
+    std::filesystem::create_directories(path("no/such/folder"));
+    EXPECT_EQ(setSetting(f, "s", "j", "w"), 15);
+    EXPECT_EQ(readHostFile(path("no/such/folder/x.ini")), "[s]\r\nj=w\r\nk=3\r\n");
+}
+
+TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
+    std::string file = fileWith("kept.ini", "[s]\r\nk=1\r\n");
+    chmod(path("kept.ini").c_str(), 0640);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path("kept.ini").c_str(), 1234, 5678), 0);
+    }
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path("kept.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+
+    // A link stays a link, and its target takes the new text.
+    writeHostFile(path("target.ini"), "[s]\r\nk=1\r\n");
+    symlink("target.ini", path("link.ini").c_str());
+    ASSERT_GT(setSetting(name("link.ini").c_str(), "s", "k", "3"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.ini")));
+    EXPECT_EQ(readHostFile(path("target.ini")), "[s]\r\nk=3\r\n");
+
+    // A new file gets the rights that creating it would give.
+    mode_t mask = umask(022);
+    ASSERT_GT(setSetting(name("new.ini").c_str(), "s", "k", "v"), 0);
+    umask(mask);
+    ASSERT_EQ(stat(path("new.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(folderEntries(), (Strings{"kept.ini", "link.ini", "new.ini", "target.ini"}));
+}
+
+TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {
+    struct ListCase {
+        const char* text;
+        std::string list;  // names and zero bytes, the final zero included
+    } cases[] = {
+        {"", bytes("\0")},
+        {"a=1\r\nb=2", bytes("\0")},
+        {"  [one]\r\nk=1\r\n[Two] x\n\t[one]\r[]\r\n[last]", bytes("one\0Two\0one\0\0last\0\0")},
+        {"[open\r\nk=1]\r\n[b]", bytes("open\r\nk=1\0b\0\0")},
+    };
+    int row = 0;
+    for (const ListCase& c : cases) {
+        std::string file = fileWith("l" + std::to_string(row++) + ".ini", c.text);
+        std::string destination(64, '#');
+        listSettingSections(file.c_str(), destination.data());
+        EXPECT_EQ(destination.substr(0, c.list.size()), c.list) << c.text;
+        EXPECT_EQ(destination[c.list.size()], '#') << c.text;
+    }
+}
+
+TEST_F(SettingsWriter, ListingACachedFileUsesTheCachedCopy) {
+    std::string file = fileWith("cached.ini", "[a]\r\n");
+    std::string other = fileWith("other.ini", "[o]\r\n");
+    getSetting(file.c_str(), "a", "k");
+    getSetting(other.c_str(), "o", "k");
+    writeHostFile(path("cached.ini"), "[changed]\r\n");
+    char destination[16];
+    listSettingSections(file.c_str(), destination);
+    EXPECT_EQ(std::string(destination, 3), bytes("a\0\0"));
+    EXPECT_EQ(findSettingsSlot(file.c_str()), &settingsCache[0]);
+    EXPECT_EQ(findSettingsSlot(other.c_str()), &settingsCache[1]);
+}
+
+TEST_F(SettingsWriter, ClearEmptiesTheFileAndItsCachedCopy) {
+    std::string file = fileWith("clear.ini", "[s]\r\nk=1\r\n");
+    EXPECT_STREQ(getSetting(file.c_str(), "s", "k"), "1");
+    clearSettingsFile(file.c_str());
+    EXPECT_EQ(readHostFile(path("clear.ini")), "");
+    const SettingsSlot* slot = findSettingsSlot(file.c_str());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->text, nullptr);
+    EXPECT_EQ(slot->size, 0);
+
+    clearSettingsFile(name("created.ini").c_str());
+    EXPECT_TRUE(hostFileExists(path("created.ini")));
+    EXPECT_EQ(findSettingsSlot(name("created.ini").c_str()), nullptr);
+}
+
+TEST_F(SettingsWriter, DiscardClearsTheFileAndFreesItsSlot) {
+    std::string cached = fileWith("cached.ini", "[s]\r\nk=1\r\n");
+    std::string loose = fileWith("loose.ini", "[s]\r\nk=1\r\n");
+    getSetting(cached.c_str(), "s", "k");
+    EXPECT_EQ(discardSettingsFile(cached.c_str()), 0);
+    EXPECT_EQ(findSettingsSlot(cached.c_str()), nullptr);
+    EXPECT_EQ(settingsCache[1].name[0], 0);
+    EXPECT_EQ(readHostFile(path("cached.ini")), "");
+
+    EXPECT_NE(discardSettingsFile(loose.c_str()), 0);
+    EXPECT_EQ(readHostFile(path("loose.ini")), "");
+    EXPECT_EQ(saveSettingsFile(loose.c_str()), 0);
+
+    EXPECT_GT(setSetting(cached.c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(readHostFile(path("cached.ini")), "[s]\r\nk=2\r\n");
+}
+
+}  // namespace

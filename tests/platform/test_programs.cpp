@@ -1,0 +1,152 @@
+#include "test_programs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "pocketlaunch-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+IsolatedSession::IsolatedSession() {
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+StartedProgram startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                            Streams streams, const std::string& errorFile) {
+    StartedProgram program;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+    if (streams == Streams::piped) {
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) std::abort();
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    }
+    if (!errorFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&program.pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        program.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (streams == Streams::piped) {
+        close(toChild[0]);
+        close(fromChild[1]);
+        program.input = toChild[1];
+        program.output = fromChild[0];
+    }
+    return program;
+}
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+}
+
+std::vector<std::string> waitForLines(const fs::path& file, double timeoutSeconds) {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProbeReport waitForProbeReport(const fs::path& folder, double timeoutSeconds) {
+    ProbeReport report;
+    for (const std::string& line : waitForLines(folder / "probe_report.txt", timeoutSeconds)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        std::string rest;
+        std::getline(fields >> std::ws, rest);
+        if (key == "pid") report.pid = std::stoi(rest);
+        if (key == "sid") report.sid = std::stoi(rest);
+        if (key == "arg") report.arguments.push_back(rest.substr(rest.find(' ') + 1));
+        if (key == "blocked") report.blocked = rest;
+        if (key == "ignored") report.ignored = rest;
+        if (key == "fds") {
+            std::istringstream numbers(rest);
+            for (int fd; numbers >> fd;) report.fds.push_back(fd);
+        }
+    }
+    return report;
+}
+
+void installProgram(const std::string& program, const fs::path& folder, const std::string& name) {
+    fs::copy_file(program, folder / name, fs::copy_options::overwrite_existing);
+    fs::permissions(folder / name, fs::perms::owner_all);
+}
+
+void becomeSubreaper() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> children;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t pid; in >> pid;) children.push_back(pid);
+    }
+    return children;
+}
+
+bool childRunning(pid_t pid) {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+void killChild(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitForExit(pid);
+}

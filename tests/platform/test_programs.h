@@ -1,0 +1,87 @@
+// Helpers for tests that start programs: private folders, started programs and their reports.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh folder (mode 0700) under the system's temporary folder, removed with its content.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Gives this process, and what it starts, a private runtime folder of its own (so window markers
+// of parallel tests never meet) and no display (so no message box is shown).
+class IsolatedSession {
+  public:
+    IsolatedSession();
+    const std::filesystem::path& runtimeFolder() const { return runtime_.path(); }
+
+  private:
+    ScratchFolder runtime_;
+};
+
+struct StartedProgram {
+    pid_t pid = -1;
+    int input = -1;   // our end of its standard input, when asked for
+    int output = -1;  // our end of its standard output, when asked for
+};
+
+// Whether a started program's standard input and output are pipes to us.
+enum class Streams { inherited, piped };
+
+// Starts path with arguments (argv[0] is path) and none of our descriptors but 0 to 2; its
+// standard error goes to errorFile when one is given.
+StartedProgram startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                            Streams streams = Streams::inherited,
+                            const std::string& errorFile = "");
+
+// Waits for pid to end: its exit code, or 128 + the signal that ended it.
+int waitForExit(pid_t pid);
+
+// Reads one line from fd (without the newline); empty at end of input.
+std::string readLine(int fd);
+
+// The lines of a file, waiting up to timeoutSeconds for it to appear; none when it does not.
+std::vector<std::string> waitForLines(const std::filesystem::path& file, double timeoutSeconds);
+
+// The text of a file, empty when there is none.
+std::string readText(const std::filesystem::path& file);
+
+// What process_probe found when it started, from "probe_report.txt" in its folder.
+struct ProbeReport {
+    pid_t pid = -1;  // -1 when no report came
+    pid_t sid = -1;
+    std::vector<std::string> arguments;  // argv[0] first
+    std::string blocked;                 // signal numbers, blank-separated; empty for none
+    std::string ignored;
+    std::vector<int> fds;
+};
+ProbeReport waitForProbeReport(const std::filesystem::path& folder, double timeoutSeconds = 20);
+
+// Copies program into folder under name, executable.
+void installProgram(const std::string& program, const std::filesystem::path& folder,
+                    const std::string& name);
+
+// Orphans of the programs we start become our children, so the tests can see and reap them.
+void becomeSubreaper();
+
+// Our child processes right now.
+std::vector<pid_t> childProcesses();
+
+// True while pid is a live child of ours (not yet ended).
+bool childRunning(pid_t pid);
+
+// Ends a child with SIGKILL and reaps it.
+void killChild(pid_t pid);

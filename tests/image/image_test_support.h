@@ -1,0 +1,40 @@
+// Shared helpers of the image tests: test files, reference decodes and picture read-outs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/image/image.h"
+
+using Bytes = std::vector<unsigned char>;
+
+// A file under the test data folder, as a host path and as the library names it (a CE path,
+// which the file layer does not resolve against the program folder).
+std::string testDataPath(const std::string& relative);
+std::string libraryName(const std::string& hostPath);
+
+// The folder of the test program: relative library names lie there.
+std::string programFolderPath();
+
+Bytes readBytes(const std::string& hostPath);
+void writeBytes(const std::string& hostPath, const Bytes& bytes);
+
+// A malloc copy, for loadMemory calls that hand the buffer over.
+unsigned char* mallocCopy(const Bytes& bytes);
+
+// A binary PNM (P5, P6 or P7): samples top row first, depth samples per pixel.
+struct Pnm {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    Bytes samples;
+};
+Pnm readPnm(const std::string& hostPath);
+
+// The loaded picture at its own size as red, green, blue bytes, top row first.
+Bytes rgbOf(Image& image);
+// One channel of the loaded picture, one byte per pixel.
+Bytes channelOf(Image& image);
+
+// Message boxes then only write their line to standard error; no dialog waits for a click.
+void hideMessageBoxes();

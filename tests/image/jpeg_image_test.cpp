@@ -1,0 +1,148 @@
+#include "support/image/jpeg_image.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "image_test_support.h"
+#include "libjpeg_reference.h"
+
+namespace {
+
+Bytes jpegFile(const char* name) {
+    return readBytes(testDataPath(std::string("jpeg/") + name));
+}
+
+// JpegImage leaves the buffer with its caller: the test keeps it in a vector.
+int load(JpegImage& image, Bytes& file) {
+    return image.loadMemory(file.data(), static_cast<int>(file.size()));
+}
+
+TEST(JpegImage, TwoByOnePicture) {
+    JpegImage image;
+    Bytes file = jpegFile("jpeg_2x1_q90.jpg");
+    ASSERT_EQ(load(image, file), 0);
+    EXPECT_EQ(image.bitsPerPixel, 24);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 1);
+    Bytes expected = readPnm(testDataPath("jpeg/jpeg_2x1_q90.ppm")).samples;
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + 6), expected);
+
+    // Into blue, green, red: byte 0 of each pixel lands in byte 2 and byte 2 in byte 0.
+    Bytes bgr(6);
+    EXPECT_EQ(image.copyRgbInto(bgr.data(), 0, 3, 6, 8, 8, 8, 0, 16, 8, 0, 0, 2, 1), 0);
+    EXPECT_EQ(
+        bgr, (Bytes{expected[2], expected[1], expected[0], expected[5], expected[4], expected[3]}));
+    EXPECT_EQ(channelOf(image), (Bytes{expected[0], expected[3]}));
+}
+
+TEST(JpegImage, GreyPictureHasOneBytePerPixel) {
+    JpegImage image;
+    Bytes file = jpegFile("jpeg_grey.jpg");
+    ASSERT_EQ(load(image, file), 0);
+    EXPECT_EQ(image.bitsPerPixel, 8);
+    Bytes levels = readPnm(testDataPath("jpeg/jpeg_grey.pgm")).samples;
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + levels.size()), levels);
+    Bytes before(image.pixels, image.pixels + levels.size());
+    image.reduceDepth(3, 3, 3);
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + levels.size()), before);
+}
+
+TEST(JpegImage, DataThatIsNoJpegKeepsThePreviousDimensions) {
+    JpegImage image;
+    Bytes picture = jpegFile("jpeg_rgb420_q85.jpg");
+    ASSERT_EQ(load(image, picture), 0);
+    Bytes tga = readBytes(testDataPath("tga/tga24_bl_raw.tga"));
+    Bytes untouched = tga;
+    EXPECT_EQ(load(image, tga), 1);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 37);
+    EXPECT_EQ(image.height, 23);
+    EXPECT_EQ(tga, untouched);
+    EXPECT_EQ(image.loadMemory(nullptr, 0), 1);
+    EXPECT_EQ(image.loadMemory(picture.data(), -5), 1);
+}
+
+TEST(JpegImage, ReduceDepthDithersColourPictures) {
+    JpegImage image;
+    Bytes file = jpegFile("jpeg_rgb444_q85.jpg");
+    ASSERT_EQ(load(image, file), 0);
+    image.reduceDepth(5, 6, 5);
+    Bytes rgb = rgbOf(image);
+    bool changed = false;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        ASSERT_EQ(rgb[i] & 7, 0);
+        ASSERT_EQ(rgb[i + 1] & 3, 0);
+        ASSERT_EQ(rgb[i + 2] & 7, 0);
+    }
+    Bytes original = readPnm(testDataPath("jpeg/jpeg_rgb444_q85.ppm")).samples;
+    for (std::size_t i = 0; i < rgb.size(); ++i) changed |= rgb[i] != original[i];
+    EXPECT_TRUE(changed);
+}
+
+// A marker whose length runs past the end: the skip stops at the end of the buffer.
+TEST(JpegImage, SkipPastTheEndStopsThere) {
+    Bytes file = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f'};
+    JpegImage image;
+    EXPECT_EQ(load(image, file), 1);
+    EXPECT_EQ(image.pixels, nullptr);
+}
+
+TEST(JpegImage, EveryTruncationStaysInsideTheBuffer) {
+    for (const char* name : {"jpeg_rgb420_q85.jpg", "jpeg_rgb420_progressive.jpg"}) {
+        Bytes whole = jpegFile(name);
+        for (std::size_t size = 0; size < whole.size(); size += 5) {
+            // An exact-size heap copy, so a read past it is seen.
+            Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+            JpegImage image;
+            int result = load(image, cut);
+            LibjpegDecode reference = decodeWithLibjpeg(cut);
+            ASSERT_EQ(result, reference.decoded ? 0 : 1) << name << " cut at " << size;
+            if (result == 0) {
+                ASSERT_EQ(Bytes(image.pixels, image.pixels + reference.samples.size()),
+                          reference.samples);
+            }
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+// The 2x1 picture with its frame header claiming 30000 x 30000 pixels (2.7 GB decoded).
+Bytes hugeJpeg() {
+    Bytes file = jpegFile("jpeg_2x1_q90.jpg");
+    for (std::size_t i = 0; i + 8 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file[i + 5] = file[i + 7] = 30000 >> 8;
+            file[i + 6] = file[i + 8] = 30000 & 0xFF;
+            break;
+        }
+    }
+    return file;
+}
+
+// Exit code 0 when loading under a 512 MB address-space limit fails cleanly.
+int loadWithLittleMemory() {
+    rlimit limit{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    Bytes file = hugeJpeg();
+    JpegImage image;
+    int result = load(image, file);
+    return result == 1 && image.pixels == nullptr ? 0 : 2;
+}
+
+TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
+    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
+                "Insufficient memory");
+}
+
+}  // namespace

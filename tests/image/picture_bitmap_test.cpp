@@ -1,0 +1,231 @@
+#include "support/image/picture_bitmap.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "image_test_support.h"
+#include "libjpeg_reference.h"
+#include "tga_test_file.h"
+
+namespace {
+
+struct Bitmap {
+    BITMAP description{};
+    Bytes pixels;
+};
+
+// Reads the bitmap out and deletes it.
+Bitmap takeBitmap(HBITMAP handle) {
+    Bitmap bitmap;
+    EXPECT_EQ(GetObject(handle, sizeof bitmap.description, &bitmap.description),
+              static_cast<int>(sizeof(BITMAP)));
+    auto* bits = static_cast<unsigned char*>(bitmap.description.bmBits);
+    bitmap.pixels.assign(bits,
+                         bits + bitmap.description.bmWidthBytes * bitmap.description.bmHeight);
+    EXPECT_TRUE(DeleteObject(handle));
+    return bitmap;
+}
+
+class PictureBitmap : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { hideMessageBoxes(); }
+
+    void SetUp() override {
+        name = std::string("picture_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override {
+        for (const std::string& file : written) std::remove(file.c_str());
+    }
+
+    // Writes bytes into the program folder under the name plus extension; returns the name.
+    std::string place(const Bytes& bytes, const std::string& extension) {
+        std::string file = name + extension;
+        written.push_back(programFolderPath() + "/" + file);
+        writeBytes(written.back(), bytes);
+        return file;
+    }
+
+    // The bitmap for a file and the message boxes shown on the way.
+    HBITMAP load(const std::string& file, std::string* messages) {
+        ::testing::internal::CaptureStderr();
+        HBITMAP bitmap = loadPictureBitmap(nullptr, file.c_str());
+        *messages = ::testing::internal::GetCapturedStderr();
+        return bitmap;
+    }
+
+    std::string name;
+    std::vector<std::string> written;
+};
+
+TEST_F(PictureBitmap, ThreeByTwoTga) {
+    TgaTestFile file;
+    file.width = 3;
+    file.height = 2;
+    file.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    std::string messages;
+    HBITMAP handle = load(place(file.bytes(), ".tga"), &messages);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(messages, "");
+    Bitmap bitmap = takeBitmap(handle);
+    EXPECT_EQ(bitmap.description.bmWidth, 3);
+    EXPECT_EQ(bitmap.description.bmHeight, 2);
+    EXPECT_EQ(bitmap.description.bmWidthBytes, 12);
+    EXPECT_EQ(bitmap.description.bmBitsPixel, 24);
+    // The top row (stored second) first; padding bytes are zero.
+    EXPECT_EQ(bitmap.pixels, (Bytes{10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0,  //
+                                    1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0}));
+}
+
+TEST_F(PictureBitmap, TwoByTwoJpeg) {
+    Bytes jpeg = readBytes(testDataPath("jpeg/jpeg_2x2_q100.jpg"));
+    LibjpegDecode reference = decodeWithLibjpeg(jpeg);
+    ASSERT_TRUE(reference.decoded);
+    std::string messages;
+    HBITMAP handle = load(place(jpeg, ".jpg"), &messages);
+    ASSERT_NE(handle, nullptr);
+    Bitmap bitmap = takeBitmap(handle);
+    EXPECT_EQ(bitmap.description.bmWidth, 2);
+    EXPECT_EQ(bitmap.description.bmHeight, 2);
+    EXPECT_EQ(bitmap.description.bmWidthBytes, 8);
+    Bytes expected;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            const unsigned char* rgb = &reference.samples[(y * 2 + x) * 3];
+            expected.insert(expected.end(), {rgb[2], rgb[1], rgb[0]});
+        }
+        expected.insert(expected.end(), {0, 0});
+    }
+    EXPECT_EQ(bitmap.pixels, expected);
+}
+
+TEST_F(PictureBitmap, GreyJpegShowsGrey) {
+    std::string messages;
+    HBITMAP handle = load(libraryName(testDataPath("jpeg/jpeg_grey.jpg")), &messages);
+    ASSERT_NE(handle, nullptr);
+    Bitmap bitmap = takeBitmap(handle);
+    Bytes levels = readPnm(testDataPath("jpeg/jpeg_grey.pgm")).samples;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const unsigned char* pixel =
+                &bitmap.pixels[y * bitmap.description.bmWidthBytes + x * 3];
+            unsigned char level = levels[y * 37 + x];
+            ASSERT_EQ(Bytes(pixel, pixel + 3), Bytes(3, level)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(PictureBitmap, FailuresShowTheirBoxAndGiveNoBitmap) {
+    Bytes tga = readBytes(testDataPath("tga/tga24_bl_raw.tga"));
+    struct Case {
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "file not found: some file\n"},
+        {name + "_missing.tga", "file not found: some file\n"},
+        {place(Bytes{}, ".tga"), "file not found: some file\n"},
+        {place(tga, ".bmp"), "unknown file format: some file\n"},
+        {place(tga, ".jpeg"), "unknown file format: some file\n"},
+        {place(tga, ".jpg"), "file not found: some file\n"},
+        {place(Bytes(tga.begin(), tga.begin() + 10), ".tga"), "file not found: some file\n"},
+        {libraryName(testDataPath("damaged/jpeg_trunc_header.jpg")), "file not found: some file\n"},
+    };
+    for (const Case& c : cases) {
+        std::string messages;
+        EXPECT_EQ(load(c.file, &messages), nullptr) << c.file;
+        EXPECT_NE(messages.find(c.message), std::string::npos) << c.file << ": " << messages;
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(loadPictureBitmap(nullptr, nullptr), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "file not found: some file\n");
+}
+
+TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
+    std::string messages;
+    HBITMAP handle =
+        load(place(readBytes(testDataPath("tga/tga32_bl_raw.tga")), ".tga.jpg"), &messages);
+    ASSERT_NE(handle, nullptr);
+    Bitmap bitmap = takeBitmap(handle);
+    Bytes rgb = readPnm(testDataPath("tga/tga32_bl_raw.ppm")).samples;
+    EXPECT_EQ(bitmap.pixels[0], rgb[2]);
+    EXPECT_EQ(bitmap.pixels[2], rgb[0]);
+    EXPECT_EQ(bitmap.description.bmWidthBytes, 112);  // 37 x 3 rounded up
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+long addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// Exit code 0 when no bitmap comes back with 40 MB of address space to spare.
+int bitmapWithLittleRoom(const std::string& picture) {
+    rlim_t room = static_cast<rlim_t>(addressSpaceInUse()) + (40u << 20);
+    rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    return loadPictureBitmap(nullptr, picture.c_str()) == nullptr ? 0 : 2;
+}
+
+// An 8-bit picture of 16 MB is read in place, but its bitmap rows need 48 MB more than the
+// process may have.
+TEST_F(PictureBitmap, NoMemoryForTheConversionGivesNoBitmap) {
+    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    TgaTestFile file;
+    file.imageType = 3;
+    file.depth = 8;
+    file.width = 4000;
+    file.height = 4000;
+    file.pixels.assign(4000u * 4000u, 0x80);
+    std::string picture = place(file.bytes(), ".tga");
+    // No message: the file itself was read and the failure came later.
+    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture)), ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 5;
+    info.bmiHeader.biHeight = 3;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HDC dc = GetDC(nullptr);
+    EXPECT_NE(dc, nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(GetObject(bitmap, 0, nullptr), static_cast<int>(sizeof(BITMAP)));
+    BITMAP description{};
+    EXPECT_EQ(GetObject(bitmap, 4, &description), 0);
+    ASSERT_EQ(GetObject(bitmap, sizeof description, &description),
+              static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(description.bmWidthBytes, 16);
+    EXPECT_EQ(description.bmHeight, 3);
+    EXPECT_EQ(description.bmBits, bits);
+    EXPECT_EQ(Bytes(static_cast<unsigned char*>(bits), static_cast<unsigned char*>(bits) + 48),
+              Bytes(48, 0));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(GetObject(bitmap, sizeof description, &description), 0);
+
+    info.bmiHeader.biCompression = 3;
+    EXPECT_EQ(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+}
+
+}  // namespace

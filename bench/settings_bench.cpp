@@ -1,0 +1,180 @@
+// Reading 20 values from a settings file of 200 lines (about 4 KB), cold (the file loaded
+// first) and warm (cached), against inih parsing the same file and looking the same values up;
+// and one setSetting on that file, safe save included, against a plain rewrite of it.
+#include <INIReader.h>
+#include <benchmark/benchmark.h>
+#include <ini.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/files/file_access.h"
+#include "support/settings/settings_reader.h"
+#include "support/settings/settings_writer.h"
+
+namespace {
+
+constexpr int kSections = 10;
+constexpr int kKeysPerSection = 19;
+
+struct Lookup {
+    std::string section;
+    std::string key;
+};
+
+// The file in a folder of its own beside the benchmark program (its program folder).
+struct BenchFile {
+    BenchFile() {
+        std::filesystem::path programFolder =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        std::string pattern = (programFolder / "settings_bench_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        folder = pattern;
+        name = std::filesystem::path(folder).filename().string() + "/bench.ini";
+        hostPath = folder + "/bench.ini";
+        std::ofstream out(hostPath, std::ios::binary);
+        for (int s = 0; s < kSections; ++s) {
+            out << "[section" << s << "]\r\n";
+            for (int k = 0; k < kKeysPerSection; ++k) {
+                out << "key_" << s << "_" << k << " = value " << s * 100 + k << "\r\n";
+            }
+        }
+        out.close();
+        std::ifstream in(hostPath, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Two keys of every section, early and late in it.
+        for (int s = 0; s < kSections; ++s) {
+            for (int k : {3, 15}) {
+                lookups.push_back({"section" + std::to_string(s),
+                                   "key_" + std::to_string(s) + "_" + std::to_string(k)});
+            }
+        }
+    }
+    ~BenchFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string folder;
+    std::string name;      // as the library names it
+    std::string hostPath;  // as inih opens it
+    std::string text;
+    std::vector<Lookup> lookups;
+};
+
+BenchFile& benchFile() {
+    static BenchFile file;
+    return file;
+}
+
+void readTwenty(const BenchFile& file) {
+    for (const Lookup& lookup : file.lookups) {
+        benchmark::DoNotOptimize(
+            getSetting(file.name.c_str(), lookup.section.c_str(), lookup.key.c_str()));
+    }
+}
+
+void settingsReadCold(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    for (auto _ : state) {
+        releaseSettingsCache();
+        readTwenty(file);
+    }
+    state.SetLabel(std::to_string(file.text.size()) + " bytes");
+}
+BENCHMARK(settingsReadCold);
+
+void settingsReadWarm(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    releaseSettingsCache();
+    readTwenty(file);
+    for (auto _ : state) readTwenty(file);
+}
+BENCHMARK(settingsReadWarm);
+
+// inih's own lookup table: the file parsed into a map, then the values looked up in it.
+void inihReaderCold(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    for (auto _ : state) {
+        INIReader reader(file.hostPath);
+        for (const Lookup& lookup : file.lookups) {
+            benchmark::DoNotOptimize(reader.Get(lookup.section, lookup.key, ""));
+        }
+    }
+}
+BENCHMARK(inihReaderCold);
+
+void inihReaderWarm(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    INIReader reader(file.hostPath);
+    for (auto _ : state) {
+        for (const Lookup& lookup : file.lookups) {
+            benchmark::DoNotOptimize(reader.Get(lookup.section, lookup.key, ""));
+        }
+    }
+}
+BENCHMARK(inihReaderWarm);
+
+// inih at its leanest: one parse whose handler keeps only the 20 values asked for.
+struct Wanted {
+    const std::vector<Lookup>* lookups;
+    std::vector<std::string> values;
+};
+
+int keepWanted(void* user, const char* section, const char* name, const char* value) {
+    Wanted* wanted = static_cast<Wanted*>(user);
+    for (std::size_t i = 0; i < wanted->lookups->size(); ++i) {
+        const Lookup& lookup = (*wanted->lookups)[i];
+        if (strcasecmp(section, lookup.section.c_str()) == 0 &&
+            strcasecmp(name, lookup.key.c_str()) == 0 && wanted->values[i].empty()) {
+            wanted->values[i] = value;
+        }
+    }
+    return 1;
+}
+
+void inihParseCold(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    for (auto _ : state) {
+        Wanted wanted{&file.lookups, std::vector<std::string>(file.lookups.size())};
+        ini_parse(file.hostPath.c_str(), keepWanted, &wanted);
+        benchmark::DoNotOptimize(wanted.values.data());
+    }
+}
+BENCHMARK(inihParseCold);
+
+// One change of a cached file: the splice and the safe save (new file, flush to the disk,
+// rename, folder flush).
+void settingsSetSafeSave(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    releaseSettingsCache();
+    int i = 0;
+    for (auto _ : state) {
+        const char* value = ++i % 2 == 0 ? "value 1015" : "value 9999";
+        if (setSetting(file.name.c_str(), "section5", "key_5_15", value) == 0) {
+            state.SkipWithError("setSetting failed");
+        }
+    }
+}
+BENCHMARK(settingsSetSafeSave)->UseRealTime();
+
+// The same bytes written the old way, cutting the file and writing it, without flushing it to
+// the disk: what the safe save costs on top.
+void plainRewrite(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(writeWholeFile(file.name.c_str(), file.text.data(),
+                                                static_cast<int>(file.text.size())));
+    }
+}
+BENCHMARK(plainRewrite)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

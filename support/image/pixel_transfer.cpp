@@ -5,7 +5,8 @@
 #include "support/image/pixel_transfer_reference.h"
 
 void transferPixels(const TransferRequest& request) {
-    transferGeneral(request);
+    const std::optional<TransferWalk> walk = planTransferWalk(request);
+    if (walk && !transferFast(request, *walk)) transferGeneral(request);
 }
 
 void transferChannel(unsigned char* destination, int destinationBytesPerPixel,

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "support/image/pixel_transfer_rows.h"
+#include "support/image/pixel_transfer_simd.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ std::int64_t BoxAverage::maxBoxWidth(int sourceBytesPerPixel) {
 
 void BoxAverage::averageRow(unsigned char* destination, const unsigned char* source,
                             std::ptrdiff_t rowStep, std::int64_t count) const {
+#ifdef POCKETLAUNCH_X86_SIMD
+    if (vectorFits()) {
+        averageRowVector(destination, source, rowStep, count);
+        return;
+    }
+#endif
     if (boxHeight_ <= 257) {
         averageChunks<std::uint16_t>(destination, source, rowStep, count);
     } else {

@@ -80,6 +80,10 @@ class BoxAverage {
     static std::int64_t maxBoxWidth(int sourceBytesPerPixel);
 
   private:
+    // The vector path sums boxes of up to 257 pixels in 16-bit lanes.
+    bool vectorFits() const;
+    void averageRowVector(unsigned char* destination, const unsigned char* source,
+                          std::ptrdiff_t rowStep, std::int64_t count) const;
     template <typename Sum>
     void averageChunks(unsigned char* destination, const unsigned char* source,
                        std::ptrdiff_t rowStep, std::int64_t count) const;

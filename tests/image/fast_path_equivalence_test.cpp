@@ -134,8 +134,11 @@ TEST_F(FastPathEquivalence, PaletteOneToOne) {
 TEST_F(FastPathEquivalence, WholeNumberBoxDownscales) {
     for (int run = 0; run < 1500; ++run) {
         const int bytesPerPixel = between(3, 4);
-        const int boxWidth = between(1, 9), boxHeight = between(1, 9);
-        const int destinationWidth = coin() ? between(1, 10) : between(11, 80);
+        // Mostly small boxes; some of more than 257 pixels, which sum in wider counters.
+        const bool large = between(0, 9) == 0;
+        const int boxWidth = large ? between(10, 40) : between(1, 9);
+        const int boxHeight = large ? between(26, 40) : between(1, 9);
+        const int destinationWidth = large || coin() ? between(1, 10) : between(11, 80);
         const int destinationHeight = between(1, 3);
         const int w = boxWidth * destinationWidth;
         // Rows left over below the boxes are never read, as in the general walk.

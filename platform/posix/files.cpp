@@ -72,7 +72,12 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
     }
     struct stat old;
     bool hasOld = stat(path.c_str(), &old) == 0;
-    if (hasOld && !S_ISREG(old.st_mode)) return false;
+    // A file that could not be opened for writing stays protected, although the rename could
+    // replace it.
+    if (hasOld &&
+        (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+        return false;
+    }
 
     std::string temporary = path + ".XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);

@@ -27,6 +27,13 @@ bool hostFileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+std::string numberedFile(const char* prefix, int number) {
+    std::string file(prefix);
+    file += std::to_string(number);
+    file += ".ini";
+    return file;
+}
+
 std::string cachedText(const char* file) {
     const SettingsSlot* slot = findSettingsSlot(file);
     if (slot == nullptr) return "<not cached>";

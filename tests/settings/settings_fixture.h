@@ -14,6 +14,10 @@ std::string readHostFile(const std::string& path);
 void writeHostFile(const std::string& path, const std::string& content);
 bool hostFileExists(const std::string& path);
 
+// prefix, number and ".ini": a file name for each row of a table. (Built by appending, which
+// keeps clear of a false -Wrestrict alarm of GCC 12 on "literal" + std::string.)
+std::string numberedFile(const char* prefix, int number);
+
 // The cached text of file, or "<not cached>".
 std::string cachedText(const char* file);
 

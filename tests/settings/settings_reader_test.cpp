@@ -66,7 +66,7 @@ const ReadCase kReadCases[] = {
 TEST_F(SettingsReader, ReadsTheFormat) {
     int row = 0;
     for (const ReadCase& c : kReadCases) {
-        std::string file = fileWith("r" + std::to_string(row++) + ".ini", c.text);
+        std::string file = fileWith(numberedFile("r", row++), c.text);
         const char* result = getSetting(file.c_str(), c.section, c.key);
         switch (c.found) {
             case Found::value:

@@ -75,7 +75,7 @@ const WriteCase kWriteCases[] = {
 TEST_F(SettingsWriter, WritesExactlyTheseBytes) {
     int row = 0;
     for (const WriteCase& c : kWriteCases) {
-        std::string file = "w" + std::to_string(row++) + ".ini";
+        std::string file = numberedFile("w", row++);
         if (c.before != nullptr) writeHostFile(path(file), c.before);
         EXPECT_EQ(c.set(name(file).c_str()), static_cast<int>(c.after.size())) << c.what;
         EXPECT_EQ(readHostFile(path(file)), c.after) << c.what;
@@ -196,7 +196,7 @@ TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {
     };
     int row = 0;
     for (const ListCase& c : cases) {
-        std::string file = fileWith("l" + std::to_string(row++) + ".ini", c.text);
+        std::string file = fileWith(numberedFile("l", row++), c.text);
         std::string destination(64, '#');
         listSettingSections(file.c_str(), destination.data());
         EXPECT_EQ(destination.substr(0, c.list.size()), c.list) << c.text;

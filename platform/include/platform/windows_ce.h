@@ -175,6 +175,7 @@ std::FILE* openPlatformFile(const char* cePath, const char* mode);
 bool platformFileMissing(const char* cePath);
 // Puts count bytes in place of the file at the CE path (following a symbolic link) so that the
 // file is never seen cut: they go to a new file in the same folder, which is flushed to the disk
-// and renamed over the old one, keeping its permission bits and owner. On any failure the new
-// file is removed, the old one stays as it was and the result is false.
+// and renamed over the old one, keeping its permission bits and owner. A file this process may
+// not write is left alone. On any failure the new file is removed, the old one stays as it was
+// and the result is false.
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);

@@ -1,0 +1,229 @@
+// Start-up cost of the launcher against a plain C program that only starts the same game: wall
+// time from start to exit and peak memory (ru_maxrss from wait4), the two taking turns in one
+// run. Then checks which libraries the launcher loads: SDL2 only when a box is shown on a display.
+//
+// Usage: launcher_bench [pairs]   (default 500; run it under xvfb-run to see the dialog case)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWarmUpPairs = 20;
+
+struct Sample {
+    double microseconds;
+    long maxRssKiB;
+};
+
+struct Folders {
+    fs::path root;     // removed at the end
+    fs::path program;  // the launcher and install.dat
+    fs::path runtime;  // private runtime folder for the window markers
+};
+
+Folders makeFolders() {
+    std::string pattern = (fs::temp_directory_path() / "launcher-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
+    Folders folders{pattern, fs::path(pattern) / "program", fs::path(pattern) / "runtime"};
+    fs::create_directory(folders.program);
+    fs::create_directory(folders.runtime);
+    fs::permissions(folders.runtime, fs::perms::owner_all);
+    fs::copy_file(POCKETLAUNCH_LAUNCHER, folders.program / "launcher");
+    fs::copy_file(POCKETLAUNCH_BENCH_GAME, folders.program / "install.dat");
+    return folders;
+}
+
+// Starts command; its standard output goes to output when that is not -1, its standard error
+// nowhere when quiet.
+pid_t start(const std::vector<std::string>& command, int output = -1, bool quiet = false) {
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) std::exit(1);
+    return pid;
+}
+
+// Reaps every child, the games that launchers left behind included (we are their subreaper),
+// so that none runs during the next measurement.
+void reapAll() {
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+}
+
+// Runs command once through launcher_measure, which is what starts it: a process as large as
+// this one would be counted into the command's peak memory.
+Sample measure(const std::vector<std::string>& command) {
+    std::vector<std::string> measured{POCKETLAUNCH_BENCH_MEASURE};
+    measured.insert(measured.end(), command.begin(), command.end());
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) std::exit(1);
+    start(measured, channel[1]);
+    close(channel[1]);
+    // One line: microseconds, peak KiB, exit code. The game holds the pipe open, so read no more.
+    char line[128] = {};
+    std::size_t length = 0;
+    while (length + 1 < sizeof line && read(channel[0], line + length, 1) == 1 &&
+           line[length] != '\n') {
+        ++length;
+    }
+    close(channel[0]);
+    reapAll();
+    Sample sample = {};
+    int status = -1;
+    if (std::sscanf(line, "%lf %ld %d", &sample.microseconds, &sample.maxRssKiB, &status) != 3 ||
+        status != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", command[0].c_str(), line);
+        std::exit(1);
+    }
+    return sample;
+}
+
+template <typename T>
+T percentile(std::vector<T> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+void printRow(const char* name, const std::vector<Sample>& samples) {
+    std::vector<double> times;
+    std::vector<long> memory;
+    for (const Sample& s : samples) {
+        times.push_back(s.microseconds);
+        memory.push_back(s.maxRssKiB);
+    }
+    std::printf("| %-24s | %8.0f | %8.0f | %8.0f | %8ld | %8ld |\n", name, percentile(times, 0.1),
+                percentile(times, 0.5), percentile(times, 0.9), percentile(memory, 0.5),
+                percentile(memory, 1.0));
+}
+
+double medianTime(const std::vector<Sample>& samples) {
+    std::vector<double> times;
+    for (const Sample& s : samples) times.push_back(s.microseconds);
+    return percentile(times, 0.5);
+}
+
+long medianRss(const std::vector<Sample>& samples) {
+    std::vector<long> memory;
+    for (const Sample& s : samples) memory.push_back(s.maxRssKiB);
+    return percentile(memory, 0.5);
+}
+
+void compareStartUp(const Folders& folders, int pairs) {
+    std::vector<std::string> launcher{(folders.program / "launcher").string()};
+    std::vector<std::string> baseline{POCKETLAUNCH_BENCH_BASELINE,
+                                      (folders.program / "install.dat").string()};
+    std::vector<Sample> launcherSamples;
+    std::vector<Sample> baselineSamples;
+    for (int i = 0; i < kWarmUpPairs + pairs; ++i) {
+        // Alternating order, so that neither always runs on the other's warm caches.
+        bool launcherFirst = i % 2 == 0;
+        Sample first = measure(launcherFirst ? launcher : baseline);
+        Sample second = measure(launcherFirst ? baseline : launcher);
+        if (i < kWarmUpPairs) continue;
+        launcherSamples.push_back(launcherFirst ? first : second);
+        baselineSamples.push_back(launcherFirst ? second : first);
+    }
+    std::printf("Start-up, %d runs each, game of %ju bytes\n\n", pairs,
+                static_cast<std::uintmax_t>(fs::file_size(folders.program / "install.dat")));
+    std::printf("| %-24s | %8s | %8s | %8s | %8s | %8s |\n", "program", "p10 us", "median",
+                "p90 us", "RSS KiB", "max KiB");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), "----------", "----------",
+                "----------", "----------", "----------");
+    printRow("launcher", launcherSamples);
+    printRow("posix_spawn only (C)", baselineSamples);
+    std::printf(
+        "\nlauncher / baseline: wall time %.2fx, peak memory %.2fx (medians; target 1.5x)\n",
+        medianTime(launcherSamples) / medianTime(baselineSamples),
+        static_cast<double>(medianRss(launcherSamples)) /
+            static_cast<double>(medianRss(baselineSamples)));
+}
+
+// Runs the launcher with the dynamic loader's file log; true when libSDL2 was loaded. With a
+// display the box waits for a click, so the launcher is given a moment and then ended.
+bool loadsSdl(const Folders& folders, bool withDisplay) {
+    fs::path log = folders.root / "loader";
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", log.c_str(), 1);
+    pid_t pid = start({(folders.program / "launcher").string()}, -1, true);
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    fs::path file = log.string() + "." + std::to_string(pid);
+    auto loaded = [&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("libSDL2") != std::string::npos;
+    };
+    if (withDisplay) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+    reapAll();
+    bool result = loaded();
+    fs::remove(file);
+    return result;
+}
+
+void checkSdlLoading(const Folders& folders, const std::string& display) {
+    std::printf("\nSDL2 loaded by the launcher:\n");
+    std::printf("  game started, no box:            %s\n", loadsSdl(folders, false) ? "yes" : "no");
+    fs::rename(folders.program / "install.dat", folders.program / "game.moved");
+    std::printf("  \"file not found\" box, no display: %s\n",
+                loadsSdl(folders, false) ? "yes" : "no");
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+        std::printf("  \"file not found\" box on %s:     %s\n", display.c_str(),
+                    loadsSdl(folders, true) ? "yes" : "no");
+        unsetenv("DISPLAY");
+    }
+    fs::rename(folders.program / "game.moved", folders.program / "install.dat");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pairs = argc > 1 ? std::atoi(argv[1]) : 500;
+    if (pairs < 1) return 64;
+    const char* display = std::getenv("DISPLAY");
+    std::string displayName = display != nullptr ? display : "";
+    Folders folders = makeFolders();
+    setenv("XDG_RUNTIME_DIR", folders.runtime.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    compareStartUp(folders, pairs);
+    checkSdlLoading(folders, displayName);
+    fs::remove_all(folders.root);
+    return 0;
+}

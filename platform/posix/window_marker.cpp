@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,9 +38,11 @@ int openPrivateFolder(const char* path) {
 // Closes folder. -1 unless the result is private.
 int enterFolder(int folder, const char* name, bool create) {
     if (folder < 0) return -1;
-    int inner = -1;
-    if (!create || mkdirat(folder, name, 0700) == 0 || errno == EEXIST) {
-        inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int inner = openat(folder, name, kFlags);
+    if (inner < 0 && errno == ENOENT && create &&
+        (mkdirat(folder, name, 0700) == 0 || errno == EEXIST)) {
+        inner = openat(folder, name, kFlags);
     }
     close(folder);
     if (inner >= 0 && !isPrivateFolder(inner)) {
@@ -92,7 +93,9 @@ void markerFileName(LPCWSTR className, LPCWSTR title, char (&name)[sizeof Window
     std::uint64_t hash = 0xCBF29CE484222325ull;
     hashName(hash, className);
     hashName(hash, title);
-    std::snprintf(name, sizeof name, "w%016llx", static_cast<unsigned long long>(hash));
+    name[0] = 'w';
+    for (int i = 16; i >= 1; --i, hash >>= 4) name[i] = "0123456789abcdef"[hash & 0xF];
+    name[17] = 0;
 }
 
 struct flock wholeFile(short type) {

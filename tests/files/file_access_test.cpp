@@ -1,61 +1,24 @@
 #include "support/files/file_access.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
+
+#include "tests/files/scratch_folder.h"
 
 namespace {
 
-std::string executableFolder() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, static_cast<std::size_t>(length));
-    return exe.substr(0, exe.rfind('/'));
-}
-
-std::string ceForm(std::string path) {
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-void writeHostFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool hostFileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
+bool hostFileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 // Each test works in its own folder beside the test program (its program folder).
 class FileAccess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        relative = std::string("file_access_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = executableFolder() + "/" + relative;
-        mkdir(folder.c_str(), 0755);
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    std::string relative;
-    std::string folder;
+    ScratchFolder scratch{executableFolder(), "file_access_"};
+    const std::string relative = scratch.name();
+    const std::string& folder = scratch.path();
 };
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "support/files/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "support/files/text.h"
+#include "tests/files/scratch_folder.h"
 
 namespace {
 
@@ -14,20 +13,6 @@ struct PathCase {
     const char* path;
     const char* expected;  // nullptr: the operation gives none
 };
-
-std::string executableFolder() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, static_cast<std::size_t>(length));
-    return exe.substr(0, exe.rfind('/'));
-}
-
-std::string ceForm(std::string path) {
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
 
 std::string narrowed(const WCHAR* wide) {
     char buffer[512];

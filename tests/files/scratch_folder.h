@@ -1,4 +1,4 @@
-// Host-side file helpers for the log and pack tests: the test program's own folder, whole-file
+// Host-side file helpers for the file-layer tests: the test program's own folder, whole-file
 // reads and writes, and a uniquely named folder removed with everything in it at the end.
 #pragma once
 
@@ -10,6 +10,14 @@
 
 inline std::string executableFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// A host path in the library's form: backslashes for slashes.
+inline std::string ceForm(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
 }
 
 inline std::string readHostFile(const std::string& path) {

@@ -20,18 +20,13 @@ struct DitherChannel {
 
     bool drops() const { return mask != -1; }
 
+    // Past 255 the byte is written as 255 with its dropped bits cleared, but the error is
+    // counted from 255; below 0 it is written as 0.
     std::uint32_t reduce(std::int32_t value) {
         const std::int32_t rounded = (half + error + value) & mask;
-        if (rounded > 255) {
-            error += value - 255;
-            return static_cast<std::uint32_t>(255 & mask);
-        }
-        if (rounded < 0) {
-            error += value;
-            return 0;
-        }
-        error += value - rounded;
-        return static_cast<std::uint32_t>(rounded);
+        const std::int32_t reached = rounded > 255 ? 255 : (rounded < 0 ? 0 : rounded);
+        error += value - reached;
+        return static_cast<std::uint32_t>(reached & mask);
     }
 };
 
@@ -49,13 +44,11 @@ void ditherRows(unsigned char* pixels, int bytesPerPixel, int rowStride, int wid
         unsigned char* pixel = backward ? row + (width - 1) * pixelStep : row;
         const std::ptrdiff_t step = backward ? -pixelStep : pixelStep;
         for (int x = 0; x < width; ++x, pixel += step) {
-            const std::uint32_t word = readPixelWord(pixel, Bytes);
-            std::uint32_t reduced = 0;
             for (int c = 0; c < channelCount; ++c) {
-                const auto value = static_cast<std::int32_t>((word >> (8 * c)) & 0xFF);
-                reduced |= channels[c].reduce(value) << (8 * c);
+                pixel[c] = static_cast<unsigned char>(channels[c].reduce(pixel[c]));
             }
-            writePixelWord(pixel, Bytes, reduced);
+            // The new word holds only the three channels.
+            if constexpr (Bytes == 4) pixel[3] = 0;
         }
     }
 }

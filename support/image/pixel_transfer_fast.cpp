@@ -71,7 +71,12 @@ bool transferFast(const TransferRequest& request, const TransferWalk& walk) {
 
     if (request.palette != nullptr) {
         if (!onePixelBox) return false;
-        const PaletteExpand rows(request.palette, *destination, backward);
+        int highest = 0;
+        forEachRow(request, walk, 1, [&](unsigned char*, const unsigned char* in, auto) {
+            const int rowHighest = PaletteExpand::highestIndex(in, count);
+            highest = rowHighest > highest ? rowHighest : highest;
+        });
+        const PaletteExpand rows(request.palette, highest, *destination, backward);
         forEachRow(request, walk, 1, [&](unsigned char* out, const unsigned char* in, auto) {
             rows.convertRow(out, in, count);
         });

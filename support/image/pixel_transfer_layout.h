@@ -2,10 +2,8 @@
 // per call, and the pixel-word and channel arithmetic that every path of the transfer shares.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 // A channel of a pixel word: `bits` wide (0 to 8; 0 is absent), starting at bit `shift`.
@@ -68,22 +66,26 @@ inline std::uint32_t channelMask(int bits) {
     return (std::uint32_t{1} << bits) - 1;
 }
 
+// Byte by byte: the word is little-endian whatever the machine, and a pixel of 1 to 3 bytes is
+// never read through a wider memory access.
 inline std::uint32_t readPixelWord(const unsigned char* pixel, int bytes) {
-    std::uint32_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, pixel, static_cast<std::size_t>(bytes));
-    } else {
-        for (int b = 0; b < bytes; ++b) word |= std::uint32_t{pixel[b]} << (8 * b);
+    switch (bytes) {
+        case 4:
+            return pixel[0] | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16 |
+                   std::uint32_t{pixel[3]} << 24;
+        case 3:
+            return pixel[0] | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
+        case 2:
+            return pixel[0] | std::uint32_t{pixel[1]} << 8;
+        case 1:
+            return pixel[0];
+        default:
+            return 0;
     }
-    return word;
 }
 
 inline void writePixelWord(unsigned char* pixel, int bytes, std::uint32_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(pixel, &word, static_cast<std::size_t>(bytes));
-    } else {
-        for (int b = 0; b < bytes; ++b) pixel[b] = static_cast<unsigned char>(word >> (8 * b));
-    }
+    for (int b = 0; b < bytes; ++b) pixel[b] = static_cast<unsigned char>(word >> (8 * b));
 }
 
 // The pixel word holds at most 4 bytes; larger pixels are read and written only that far.

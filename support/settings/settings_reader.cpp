@@ -12,16 +12,16 @@ bool inside(const SettingsSlot* slot, int position) {
     return position >= 0 && position < slot->size;
 }
 
-bool isLineBreak(unsigned char byte) {
-    return byte == '\r' || byte == '\n';
-}
-
 // True when the byte at position is c; the end of the text is no character.
 bool holds(const SettingsSlot* slot, int position, char c) {
     return inside(slot, position) && slot->text[position] == static_cast<unsigned char>(c);
 }
 
 }  // namespace
+
+bool isSettingsLineBreak(unsigned char byte) {
+    return byte == '\r' || byte == '\n';
+}
 
 unsigned char toLowerAscii(unsigned char byte) {
     return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
@@ -36,7 +36,7 @@ int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3
 }
 
 int skipToNextLine(const SettingsSlot* slot, int position) {
-    while (inside(slot, position) && !isLineBreak(slot->text[position])) ++position;
+    while (inside(slot, position) && !isSettingsLineBreak(slot->text[position])) ++position;
     return skipCharSet(slot, &position, ' ', '\t', '\r', '\n');
 }
 
@@ -84,7 +84,7 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
 
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int capacity) {
     int copied = 0;
-    for (; inside(slot, *cursor) && !isLineBreak(slot->text[*cursor]); ++*cursor) {
+    for (; inside(slot, *cursor) && !isSettingsLineBreak(slot->text[*cursor]); ++*cursor) {
         if (copied < capacity - 1) destination[copied++] = static_cast<char>(slot->text[*cursor]);
     }
     if (capacity > 0) destination[copied] = 0;

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool isLineBreak(unsigned char byte) {
-    return byte == '\r' || byte == '\n';
-}
-
 bool hasLineBreak(const char* text) {
     return std::strpbrk(text, "\r\n") != nullptr;
 }
@@ -38,7 +34,7 @@ bool acceptable(const char* file, const char* section, const char* key, const ch
 bool appendJoinsText(const SettingsSlot* slot, int from) {
     int last = slot->size - 1;
     while (last >= from && (slot->text[last] == ' ' || slot->text[last] == '\t')) --last;
-    return last >= from && !isLineBreak(slot->text[last]);
+    return last >= from && !isSettingsLineBreak(slot->text[last]);
 }
 
 }  // namespace

@@ -4,18 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "narrow_bytes.h"
 #include "platform/windows_ce.h"
 
 namespace {
-
-// Byte-for-byte narrowing, as the library converts text.
-std::string narrow(LPCWSTR text) {
-    std::string result;
-    if (text != nullptr) {
-        for (; *text != 0; ++text) result.push_back(static_cast<char>(*text & 0xFF));
-    }
-    return result;
-}
 
 bool displayAvailable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -45,8 +37,8 @@ ShowSimpleMessageBox loadDialog() {
 // Every box also goes to standard error, so that it is seen with no display at all. Only the OK
 // button is offered, whatever the type asks for.
 int WINAPI MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
-    std::string narrowText = narrow(text);
-    std::string narrowCaption = narrow(caption);
+    std::string narrowText = narrowBytes(text);
+    std::string narrowCaption = narrowBytes(caption);
     std::string line = narrowCaption + ": " + narrowText + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

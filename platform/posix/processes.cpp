@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "narrow_bytes.h"
 #include "platform/windows_ce.h"
 
 extern char** environ;
@@ -26,25 +27,22 @@ HANDLE newHandle(pid_t pid) {
     return handles.back().get();
 }
 
-// A CE path: backslashes become slashes; characters convert byte for byte, like all our text.
+// A CE path: backslashes become slashes.
 std::string posixPath(LPCWSTR cePath) {
-    std::string path;
-    for (; *cePath != 0; ++cePath) {
-        char c = static_cast<char>(*cePath & 0xFF);
-        path.push_back(c == '\\' ? '/' : c);
-    }
+    std::string path = narrowBytes(cePath);
+    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
-bool isBlank(WCHAR c) {
-    return c == u' ' || c == u'\t';
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 // Splits a command line the way a Windows program's runtime does: blanks separate arguments,
 // double quotes group, and backslashes escape a quote only when they stand right before one.
-std::vector<std::string> splitCommandLine(LPCWSTR commandLine) {
+std::vector<std::string> splitCommandLine(const std::string& commandLine) {
     std::vector<std::string> arguments;
-    const WCHAR* p = commandLine != nullptr ? commandLine : u"";
+    const char* p = commandLine.c_str();
     for (;;) {
         while (isBlank(*p)) ++p;
         if (*p == 0) return arguments;
@@ -52,8 +50,8 @@ std::vector<std::string> splitCommandLine(LPCWSTR commandLine) {
         bool quoted = false;
         while (*p != 0 && (quoted || !isBlank(*p))) {
             std::size_t backslashes = 0;
-            for (; *p == u'\\'; ++p) ++backslashes;
-            if (*p == u'"') {
+            for (; *p == '\\'; ++p) ++backslashes;
+            if (*p == '"') {
                 argument.append(backslashes / 2, '\\');
                 if (backslashes % 2 == 1) {
                     argument.push_back('"');
@@ -64,8 +62,7 @@ std::vector<std::string> splitCommandLine(LPCWSTR commandLine) {
             } else if (backslashes > 0) {
                 argument.append(backslashes, '\\');
             } else {
-                argument.push_back(static_cast<char>(*p & 0xFF));
-                ++p;
+                argument.push_back(*p++);
             }
         }
         arguments.push_back(std::move(argument));
@@ -95,12 +92,14 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
                            LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD, void* environment,
                            LPCWSTR currentDirectory, LPSTARTUPINFOW,
                            PROCESS_INFORMATION* processInformation) {
-    if (applicationName == nullptr || applicationName[0] == 0 || environment != nullptr ||
+    // A character that does not fit a byte would turn the path or an argument into another one.
+    if (applicationName == nullptr || applicationName[0] == 0 || !isByteText(applicationName) ||
+        !isByteText(commandLine) || !isByteText(currentDirectory) || environment != nullptr ||
         processInformation == nullptr) {
         return FALSE;
     }
     std::string path = posixPath(applicationName);
-    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    std::vector<std::string> arguments = splitCommandLine(narrowBytes(commandLine));
     std::vector<char*> argv;
     argv.push_back(path.data());
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -19,6 +19,7 @@ struct WindowClass {
 
 struct Window {
     std::u16string className;
+    std::u16string title;
     bool visible;
     WindowMarker marker;
 };
@@ -54,11 +55,17 @@ int whiteBrush;
 
 }  // namespace
 
-// Both names are needed: the marker is found by class and title together.
+// Both names are needed: the marker is found by class and title together. Titles, like class
+// names, compare ignoring ASCII case.
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     if (className == nullptr || windowName == nullptr) return nullptr;
-    if (!windowMarkerHeld(className, windowName)) return nullptr;
-    return reinterpret_cast<HWND>(&foreignWindow);
+    for (const std::unique_ptr<Window>& window : windows) {
+        if (sameName(window->className, className) && sameName(window->title, windowName)) {
+            return reinterpret_cast<HWND>(window.get());
+        }
+    }
+    return windowMarkerHeld(className, windowName) ? reinterpret_cast<HWND>(&foreignWindow)
+                                                   : nullptr;
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
@@ -68,7 +75,9 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
         return 0;
     }
     windowClasses.push_back({windowClass->lpszClassName, windowClass->hInstance});
-    return static_cast<ATOM>(windowClasses.size());
+    // Class atoms of the system lie from 0xC000 up.
+    static ATOM lastAtom = 0xC000;
+    return ++lastAtom;
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
@@ -90,8 +99,9 @@ HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD 
     if (className == nullptr || findClass(className) == windowClasses.end()) return nullptr;
     auto window = std::make_unique<Window>();
     window->className = findClass(className)->name;
+    window->title = windowName != nullptr ? windowName : u"";
     window->visible = (style & WS_VISIBLE) != 0;
-    if (!takeWindowMarker(className, windowName != nullptr ? windowName : u"", window->marker)) {
+    if (!takeWindowMarker(className, window->title.c_str(), window->marker)) {
         return nullptr;
     }
     windows.push_back(std::move(window));

@@ -127,11 +127,24 @@ TEST_F(ProcessTest, FailsForWhatCannotBeStarted) {
     installProgram(POCKETLAUNCH_PROCESS_PROBE, folder.path(), "game");
     fs::permissions(folder / "game", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(folder / "folder");
-    const std::u16string paths[] = {cePath(folder / "missing"), cePath(folder / "game"),
-                                    cePath(folder / "folder"), u""};
-    for (const std::u16string& path : paths) {
+    installProgram(POCKETLAUNCH_PROCESS_PROBE, folder.path(), "runnable");
+    struct Case {
+        std::u16string path;
+        const char16_t* commandLine;
+    };
+    const Case cases[] = {
+        {cePath(folder / "missing"), u"-launched"},
+        {cePath(folder / "game"), u"-launched"},  // not executable
+        {cePath(folder / "folder"), u"-launched"},
+        {u"", u"-launched"},
+        // Characters beyond a byte would be cut into another path or other arguments: U+0100
+        // would end the name after "runnable", U+0122 would become a quote.
+        {cePath(folder / "runnable") + u"\u0100", u"-launched"},
+        {cePath(folder / "runnable"), u"a\u0122b c\u0122"},
+    };
+    for (const Case& c : cases) {
         PROCESS_INFORMATION info = {};
-        EXPECT_FALSE(startProcess(path, u"-launched", FALSE, info));
+        EXPECT_FALSE(startProcess(c.path, c.commandLine, FALSE, info));
         EXPECT_EQ(info.hProcess, nullptr);
         EXPECT_EQ(info.hThread, nullptr);
     }

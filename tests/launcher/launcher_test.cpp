@@ -112,6 +112,24 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     EXPECT_FALSE(fs::exists(folder_ / "shell_ran"));
 }
 
+TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
+    // "x\\y" would read as the folder "x/y" in the CE form of the path; a decoy waits there.
+    fs::path folder = folder_ / "x\\y";
+    fs::path decoy = folder_ / "x" / "y";
+    fs::create_directories(folder);
+    fs::create_directories(decoy);
+    installProgram(POCKETLAUNCH_LAUNCHER, folder, "launcher");
+    installProgram(POCKETLAUNCH_PROCESS_PROBE, folder, "install.dat");
+    installProgram(POCKETLAUNCH_PROCESS_PROBE, decoy, "install.dat");
+
+    StartedProgram launcher =
+        startProgram((folder / "launcher").string(), {}, Streams::inherited, errorFile().string());
+    EXPECT_EQ(waitForExit(launcher.pid), kExitGameFileMissing);
+    EXPECT_EQ(errors(), "file not found: install.dat\n");
+    EXPECT_TRUE(childProcesses().empty());
+    EXPECT_FALSE(fs::exists(decoy / "probe_report.txt"));
+}
+
 TEST_F(LauncherTest, EndsAtOnceWhileAnotherHoldsTheWindow) {
     installGame();
     StartedProgram holder =

@@ -1,0 +1,46 @@
+// JPEG pictures from hostile bytes: decoded through libjpeg, copied out in many layouts and
+// sizes, dithered in place and copied again. The input is the whole file; the choices of
+// layouts and bit counts come from its last bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/image_copies.h"
+#include "support/image/jpeg_image.h"
+
+namespace {
+
+constexpr std::size_t kChoiceBytes = 16;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startQuietly();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > INT32_MAX) return 0;
+    std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
+    FuzzInput choices(data + choiceStart, size - choiceStart);
+
+    // An exact copy, so that a read past the end of the data is caught; the image leaves it
+    // with the caller.
+    auto* file = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (file == nullptr) return 0;
+    if (size != 0) std::memcpy(file, data, size);
+    JpegImage image;
+    int result = image.loadMemory(file, static_cast<int>(size));
+    fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");
+    std::free(file);
+
+    fuzz::copyAtSeveralSizes(image, choices);
+    image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    fuzz::copyInto(image, fuzz::kFixedDestinations[0], -1, -1, 0);
+    fuzz::copyInto(image, fuzz::kFixedDestinations[1], choices.number(1, 32), -1, 1);
+
+    image.freePixels();
+    fuzz::copyInto(image, fuzz::kFixedDestinations[0], 4, 4, 0);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// TGA pictures from hostile bytes: loaded, copied out in many layouts and sizes, row by row,
+// dithered in place and copied again. The input is the whole file; the choices of layouts and
+// bit counts come from its last bytes, which a picture reads as pixels or ignores.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/image_copies.h"
+#include "support/image/tga_image.h"
+
+namespace {
+
+constexpr std::size_t kChoiceBytes = 16;
+
+void copyRowsOut(TgaImage& image, int padding) {
+    int width = image.width, height = image.height;
+    if (width <= 0 || height <= 0) return;
+    if (std::int64_t{width} * height > fuzz::kMaxDestinationPixels) return;
+    int rowStride = width + padding;
+    std::size_t size = static_cast<std::size_t>(rowStride) * (height - 1) + width;
+    auto* rows = static_cast<unsigned char*>(std::malloc(size));
+    if (rows == nullptr) return;
+    fuzzCheck(image.copyRows(rows, 0, rowStride) == kImageDone, "copyRows result");
+    std::free(rows);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startQuietly();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > INT32_MAX) return 0;
+    std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
+    FuzzInput choices(data + choiceStart, size - choiceStart);
+
+    // The image takes the buffer it loads from, so it gets a malloc block of its own.
+    auto* file = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (file == nullptr) return 0;
+    if (size != 0) std::memcpy(file, data, size);
+    TgaImage image;
+    int result = image.loadMemory(file, static_cast<int>(size));
+    fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");
+    if (result == kImageLoadFailed) {
+        fuzzCheck(image.fileData == nullptr, "a failed load keeps a buffer");
+    }
+
+    const unsigned char* palette = image.palette();
+    unsigned paletteSum = 0;
+    for (int i = 0; i < 768; ++i) paletteSum += palette[i];
+    (void)paletteSum;
+
+    fuzz::copyAtSeveralSizes(image, choices);
+    copyRowsOut(image, 0);
+    copyRowsOut(image, choices.number(1, 5));
+    image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    fuzz::copyInto(image, fuzz::kFixedDestinations[0], -1, -1, 0);
+    fuzz::copyInto(image, fuzz::kFixedDestinations[1], choices.number(1, 32), -1, 1);
+
+    image.freePixels();
+    fuzz::copyInto(image, fuzz::kFixedDestinations[0], 4, 4, 0);
+    return 0;
+}

@@ -1,0 +1,145 @@
+// Drives the copying operations of a loaded picture into exactly sized destinations: at the
+// picture's own size, at sizes derived from it and at a size taken from the input, through
+// fixed layouts and one taken from the input. Bytes outside the written channels must survive.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_support.h"
+#include "support/image/image.h"
+
+namespace fuzz {
+
+// Large enough for every picture a fuzzer's input can hold; keeps a blown-up copy from
+// spending the run's memory on one input.
+constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 22;
+constexpr unsigned char kUntouched = 0xA5;
+
+struct Channel {
+    int bits;
+    int shift;
+};
+
+struct Destination {
+    int bytesPerPixel;
+    Channel channels[3];  // red, green, blue; one channel copies use the first
+};
+
+// Bitmap rows, 32-bit with a spare byte, 5-5-5 with a spare bit, grey.
+constexpr Destination kFixedDestinations[] = {
+    {3, {{8, 16}, {8, 8}, {8, 0}}},
+    {4, {{8, 16}, {8, 8}, {8, 0}}},
+    {2, {{5, 10}, {5, 5}, {5, 0}}},
+    {1, {{8, 0}, {0, 0}, {0, 0}}},
+};
+
+inline Destination destinationFromInput(FuzzInput& input) {
+    Destination destination{input.number(1, 4), {}};
+    for (Channel& channel : destination.channels) {
+        channel.bits = input.number(0, 8);
+        int room = 8 * destination.bytesPerPixel - channel.bits;
+        channel.shift = room > 0 ? input.number(0, room) : 0;
+    }
+    return destination;
+}
+
+inline std::uint32_t writtenMask(const Destination& destination, int channelCount) {
+    std::uint32_t mask = 0;
+    for (int c = 0; c < channelCount; ++c) {
+        const Channel& channel = destination.channels[c];
+        if (channel.bits != 0) mask |= ((std::uint32_t{1} << channel.bits) - 1) << channel.shift;
+    }
+    return mask;
+}
+
+// An exactly sized buffer of width x height pixels with a few bytes of row padding, filled
+// with kUntouched; after the copy every bit outside the written channels must still hold it.
+class DestinationBuffer {
+  public:
+    DestinationBuffer(const Destination& layout, int width, int height, int padding)
+        : layout_(layout), width_(width) {
+        rowStride_ = width * layout.bytesPerPixel + padding;
+        size_ = static_cast<std::size_t>(rowStride_) * static_cast<std::size_t>(height - 1) +
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(layout.bytesPerPixel);
+        bytes_ = static_cast<unsigned char*>(std::malloc(size_));
+        if (bytes_ != nullptr) std::memset(bytes_, kUntouched, size_);
+    }
+    ~DestinationBuffer() { std::free(bytes_); }
+    DestinationBuffer(const DestinationBuffer&) = delete;
+    DestinationBuffer& operator=(const DestinationBuffer&) = delete;
+
+    unsigned char* bytes() const { return bytes_; }
+    int rowStride() const { return rowStride_; }
+
+    void expectOnlyChannelsWritten(int channelCount) const {
+        const std::uint32_t keep = ~writtenMask(layout_, channelCount);
+        std::uint32_t untouched = 0;
+        std::memset(&untouched, kUntouched, sizeof untouched);
+        for (std::size_t at = 0; at < size_; ++at) {
+            std::size_t column = at % static_cast<std::size_t>(rowStride_);
+            std::size_t pixelBytes = static_cast<std::size_t>(layout_.bytesPerPixel);
+            if (column >= static_cast<std::size_t>(width_) * pixelBytes) {
+                fuzzCheck(bytes_[at] == kUntouched, "row padding was written");
+                continue;
+            }
+            unsigned byteKeep = (keep >> (8 * (column % pixelBytes))) & 0xFF;
+            fuzzCheck((bytes_[at] & byteKeep) == (kUntouched & byteKeep),
+                      "bits outside the written channels changed");
+        }
+    }
+
+  private:
+    Destination layout_;
+    int width_;
+    int rowStride_;
+    std::size_t size_;
+    unsigned char* bytes_;
+};
+
+inline int magnitude(int value) {
+    return value < 0 ? -value : value;
+}
+
+// Copies the picture through both copying operations into one layout at one requested size
+// (negative: the picture's size on that axis).
+inline void copyInto(Image& image, const Destination& layout, int width, int height, int padding) {
+    int realWidth = width < 0 ? magnitude(image.width) : width;
+    int realHeight = height < 0 ? magnitude(image.height) : height;
+    if (realWidth <= 0 || realHeight <= 0) return;
+    if (std::int64_t{realWidth} * realHeight > kMaxDestinationPixels) return;
+
+    const Channel* c = layout.channels;
+    {
+        DestinationBuffer rgb(layout, realWidth, realHeight, padding);
+        if (rgb.bytes() == nullptr) return;
+        int result = image.copyRgbInto(rgb.bytes(), 0, layout.bytesPerPixel, rgb.rowStride(),
+                                       c[0].bits, c[1].bits, c[2].bits, 0, c[0].shift, c[1].shift,
+                                       c[2].shift, 0, width, height);
+        fuzzCheck(result == kImageDone || result == kImageLoadFailed, "copyRgbInto result");
+        rgb.expectOnlyChannelsWritten(3);
+    }
+    DestinationBuffer one(layout, realWidth, realHeight, padding);
+    if (one.bytes() == nullptr) return;
+    int result = image.copyChannelInto(one.bytes(), 0, layout.bytesPerPixel, one.rowStride(),
+                                       c[0].bits, c[0].shift, width, height);
+    fuzzCheck(result == kImageDone, "copyChannelInto result");
+    one.expectOnlyChannelsWritten(1);
+}
+
+// Every layout at the picture's own size, then at sizes around it and one from the input.
+inline void copyAtSeveralSizes(Image& image, FuzzInput& input) {
+    int width = magnitude(image.width);
+    int height = magnitude(image.height);
+    for (const Destination& layout : kFixedDestinations) copyInto(image, layout, -1, -1, 0);
+    const Destination chosen = destinationFromInput(input);
+    copyInto(image, chosen, width, height, input.number(0, 3));
+    copyInto(image, chosen, (width + 1) / 2, (height + 1) / 2, 1);
+    copyInto(image, chosen, 2 * width + 1, height, 0);
+    copyInto(image, chosen, 1, 1, 0);
+    copyInto(image, chosen, -1, input.number(1, 64), 2);
+    copyInto(image, chosen, input.number(1, 64), input.number(1, 64), input.number(0, 3));
+}
+
+}  // namespace fuzz

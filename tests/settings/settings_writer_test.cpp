@@ -40,6 +40,7 @@ int setKNew(const char* file) {
 
 const WriteCase kWriteCases[] = {
     {"a new file", nullptr, setKV, "[s]\r\nk=v\r\n"},
+    {"an empty file", "", setKV, "[s]\r\nk=v\r\n"},
     {"a new section goes to the end", "[t]\r\na=1\r\n", setKV, "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},
     {"a new section after a last line without a line break", "[t]\r\na=1", setKV,
      "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},

@@ -5,15 +5,9 @@
 #define POCKETLAUNCH_X86_SIMD 1
 #include <immintrin.h>
 #define POCKETLAUNCH_TARGET_SSSE3 __attribute__((target("ssse3")))
-#define POCKETLAUNCH_TARGET_AVX2 __attribute__((target("avx2")))
 
 inline bool ssse3Available() {
     static const bool available = __builtin_cpu_supports("ssse3");
-    return available;
-}
-
-inline bool avx2Available() {
-    static const bool available = __builtin_cpu_supports("avx2");
     return available;
 }
 #endif

@@ -13,12 +13,12 @@ bool sameOrder(const ByteChannelOrder& a, const ByteChannelOrder& b) {
            a.offsets[1] == b.offsets[1] && a.offsets[2] == b.offsets[2];
 }
 
+#ifdef POCKETLAUNCH_X86_SIMD
 // Pixels that a 16-byte access spans, at least the four of one step.
 std::int64_t pixelsSpanningSixteenBytes(int bytesPerPixel) {
     return (16 + bytesPerPixel - 1) / bytesPerPixel;
 }
 
-#ifdef POCKETLAUNCH_X86_SIMD
 // Groups of four pixels: one 16-byte load, one shuffle, one 16-byte store. A 3-byte destination
 // gets every byte written, and the 4 bytes it spills into the next pixel are rewritten by the
 // next step; a 4-byte destination merges its kept byte back in.

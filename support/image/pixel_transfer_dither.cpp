@@ -13,7 +13,7 @@ struct DitherChannel {
     std::int32_t error = 0;
 
     explicit DitherChannel(int keptBits) {
-        const int drop = 8 - (keptBits < 0 ? 0 : (keptBits > 8 ? 8 : keptBits));
+        const int drop = 8 - clampedBits(keptBits);
         half = drop > 0 ? std::int32_t{1} << (drop - 1) : 0;
         mask = static_cast<std::int32_t>(~((std::uint32_t{1} << drop) - 1));
     }

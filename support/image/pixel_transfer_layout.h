@@ -55,8 +55,12 @@ struct TransferWalk {
 };
 
 // Bit counts outside 0..8 are taken as the nearest of them.
+inline int clampedBits(int bits) {
+    return bits < 0 ? 0 : (bits > 8 ? 8 : bits);
+}
+
 inline PixelChannel clampedChannel(int bits, int shift) {
-    return {bits < 0 ? 0 : (bits > 8 ? 8 : bits), shift};
+    return {clampedBits(bits), shift};
 }
 
 // Nothing to walk (an empty source or destination) gives no walk.

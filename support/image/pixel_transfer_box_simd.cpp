@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::int64_t kSpanPixels = 2048;
-constexpr unsigned char kZeroByte = 0x80;  // a shuffle index that yields 0
 
 // The shuffles of one call: source pixels into units, averaged bytes into destination pixels.
 struct BoxOrders {
@@ -29,8 +28,8 @@ BoxOrders boxOrders(const ByteChannelOrder& source, const ByteChannelOrder& dest
     alignas(16) unsigned char unit[16];
     alignas(16) unsigned char place[16];
     alignas(16) unsigned char keep[16];
-    std::memset(unit, kZeroByte, sizeof unit);
-    std::memset(place, kZeroByte, sizeof place);
+    std::memset(unit, kShuffleZero, sizeof unit);
+    std::memset(place, kShuffleZero, sizeof place);
     std::memset(keep, 0xFF, sizeof keep);
     for (int p = 0; p < 4; ++p) {
         for (int c = 0; c < 3; ++c) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr unsigned char kZeroByte = 0x80;  // a shuffle index that yields 0
-
 #ifdef POCKETLAUNCH_X86_SIMD
 struct PackedVectors {
     __m128i shift[3];
@@ -71,8 +69,8 @@ PackedExpand::PackedExpand(const int (&bits)[3], const int (&shifts)[3],
       shifts_{shifts[0], shifts[1], shifts[2]},
       destination_(destination),
       backward_(backward) {
-    std::memset(fromFirst_, kZeroByte, sizeof fromFirst_);
-    std::memset(fromSecond_, kZeroByte, sizeof fromSecond_);
+    std::memset(fromFirst_, kShuffleZero, sizeof fromFirst_);
+    std::memset(fromSecond_, kShuffleZero, sizeof fromSecond_);
     std::memset(keep_, 0xFF, sizeof keep_);
     // Lanes after packing: A of pixels 0-7 then B of pixels 0-7 in the first register, C of
     // pixels 0-7 in the second.

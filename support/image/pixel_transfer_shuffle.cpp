@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr unsigned char kZeroByte = 0x80;  // a shuffle index that yields 0
-
 bool sameOrder(const ByteChannelOrder& a, const ByteChannelOrder& b) {
     return a.bytesPerPixel == b.bytesPerPixel && a.offsets[0] == b.offsets[0] &&
            a.offsets[1] == b.offsets[1] && a.offsets[2] == b.offsets[2];
@@ -48,7 +46,7 @@ ByteShuffle::ByteShuffle(ByteChannelOrder source, ByteChannelOrder destination, 
       destination_(destination),
       backward_(backward),
       plainCopy_(!backward && source.bytesPerPixel == 3 && sameOrder(source, destination)) {
-    std::memset(shuffle_, kZeroByte, sizeof shuffle_);
+    std::memset(shuffle_, kShuffleZero, sizeof shuffle_);
     std::memset(keep_, 0xFF, sizeof keep_);
     for (int t = 0; t < 4; ++t) {
         const int from = backward ? 3 - t : t;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "demo/picture_window.h"
+
 namespace {
 
 constexpr int kRunSeconds = 5;
@@ -31,6 +33,7 @@ void runOn(int seconds) {
 
 int main(int argc, char** argv) {
     reportStart(argc, argv);
+    showPictureWindow("picture.jpg", kRunSeconds);
     runOn(kRunSeconds);
     return 0;
 }

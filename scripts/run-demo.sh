@@ -9,6 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target pocketlaunch_program_folder
 
 folder="$PWD/build/release/program"
+cp demo/picture_window.jpg "$folder/picture.jpg"
 echo "== starting $folder/launcher"
 # The game inherits the pipe into cat, so cat, and with it this script, ends when the game does.
 # The script's exit code is the launcher's.

@@ -18,13 +18,11 @@ bool fitsLine(std::size_t length) {
     return length < kSettingsLineCapacity;
 }
 
-// A change is refused when it would not read back or would change how the rest of the file
-// reads: a line break would start new lines (and sections), a key starting with [ would be read
-// as a header that ends its section.
+// A line break in a name or value would start new lines, and sections, in the file.
 bool acceptable(const char* file, const char* section, const char* key, const char* value) {
     if (file == nullptr || section == nullptr || key == nullptr || value == nullptr) return false;
     return std::strlen(file) < kSettingsNameCapacity && !hasLineBreak(section) &&
-           !hasLineBreak(key) && !hasLineBreak(value) && key[std::strspn(key, " \t")] != '[' &&
+           !hasLineBreak(key) && !hasLineBreak(value) &&
            fitsLine(std::strlen(section) + std::strlen("[]\r\n")) &&
            fitsLine(std::strlen(key) + std::strlen(value) + std::strlen("=\r\n"));
 }
@@ -37,10 +35,10 @@ bool appendJoinsText(const SettingsSlot* slot, int from) {
     return last >= from && !isSettingsLineBreak(slot->text[last]);
 }
 
-}  // namespace
-
-bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
-                        int insertedLength, const unsigned char* suffix, int suffixLength) {
+// The slot's text with the splice made, as a new text in spliced; false when it cannot be had.
+bool spliceInto(const SettingsSlot* slot, int prefixLength, const char* inserted,
+                int insertedLength, const unsigned char* suffix, int suffixLength,
+                SettingsSlot* spliced) {
     if (prefixLength < 0 || prefixLength > slot->size || insertedLength < 0 || suffixLength < 0) {
         return false;
     }
@@ -51,7 +49,6 @@ bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* insert
         text = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(total)));
         if (text == nullptr) return false;
     }
-    // The suffix may lie in the current text, so that is freed only after the copy.
     if (prefixLength > 0) std::memcpy(text, slot->text, static_cast<std::size_t>(prefixLength));
     if (insertedLength > 0) {
         std::memcpy(text + prefixLength, inserted, static_cast<std::size_t>(insertedLength));
@@ -60,9 +57,38 @@ bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* insert
         std::memcpy(text + prefixLength + insertedLength, suffix,
                     static_cast<std::size_t>(suffixLength));
     }
+    spliced->text = text;
+    spliced->size = static_cast<int>(total);
+    return true;
+}
+
+// The suffix may lie in the slot's current text, so that is freed only once the new one is made.
+void takeText(SettingsSlot* slot, const SettingsSlot& spliced) {
     std::free(slot->text);
-    slot->text = text;
-    slot->size = static_cast<int>(total);
+    slot->text = spliced.text;
+    slot->size = spliced.size;
+}
+
+// True when a read of section and key in text gives value (without its leading blanks and =,
+// cut to what the value buffer holds).
+bool readsBack(const SettingsSlot* text, const char* section, const char* key, const char* value) {
+    int body = findSectionBody(text, section);
+    int position = body < 0 ? -1 : findKeyValue(text, body, key);
+    if (position < 0) return false;
+    char found[kSettingsValueCapacity];
+    copyValueLine(text, &position, found, sizeof found);
+    return std::strncmp(found, value + std::strspn(value, " \t="), sizeof found - 1) == 0;
+}
+
+}  // namespace
+
+bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
+                        int insertedLength, const unsigned char* suffix, int suffixLength) {
+    SettingsSlot spliced{};
+    if (!spliceInto(slot, prefixLength, inserted, insertedLength, suffix, suffixLength, &spliced)) {
+        return false;
+    }
+    takeText(slot, spliced);
     return true;
 }
 
@@ -94,9 +120,17 @@ int setSetting(const char* file, const char* section, const char* key, const cha
         const char* lineBreak = start == slot->size && appendJoinsText(slot, body) ? "\r\n" : "";
         length = std::snprintf(lines, sizeof lines, "%s%s=%s\r\n", lineBreak, key, value);
     }
-    if (!spliceSettingsText(slot, start, lines, length, slot->text + end, slot->size - end)) {
+    SettingsSlot spliced{};
+    if (!spliceInto(slot, start, lines, length, slot->text + end, slot->size - end, &spliced)) {
         return 0;
     }
+    // Some changes cannot be found again (a key with leading blanks, a section whose header line
+    // goes on with another [): they are refused rather than reported as written.
+    if (!readsBack(&spliced, section, key, value)) {
+        std::free(spliced.text);
+        return 0;
+    }
+    takeText(slot, spliced);
     return saveSettingsFile(file);
 }
 

@@ -12,8 +12,10 @@ constexpr int kSettingsLineCapacity = 1024;
 // value, and the value with the empty lines and blanks after it gives way to value and CR LF.
 // Returns the bytes written, or 0 when the file was not written. The cached text keeps a change
 // that could not be saved. Refused with 0 and no change at all: a null argument, a name over 255
-// characters, a CR or LF in section, key or value, a key whose line would read as a header, a
-// line that does not fit kSettingsLineCapacity, a file that could not be read whole, no memory.
+// characters, a CR or LF in section, key or value, a line that does not fit
+// kSettingsLineCapacity, a change that a read would not find (a key with leading blanks, a
+// section whose header line goes on with another [), a file that could not be read whole, no
+// memory.
 int setSetting(const char* file, const char* section, const char* key, const char* value);
 // The number formatted with "%d" or "%f" into settingsValueBuffer, then setSetting.
 int setSettingInt(const char* file, const char* section, const char* key, int number);

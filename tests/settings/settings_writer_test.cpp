@@ -117,6 +117,7 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
         {"s", "k", "v\r[t]"},
         {"s", "[k", "v"},
         {"s", " \t[k", "v"},
+        {"s", " k", "v"},
         {"s", longKey.c_str(), longValue.c_str()},
         {longSection.c_str(), "k", "v"},
         {nullptr, "k", "v"},
@@ -129,6 +130,13 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
     }
     EXPECT_EQ(setSetting(nullptr, "s", "k", "v"), 0);
     EXPECT_EQ(readHostFile(path("refused.ini")), before);
+
+    // A section that ends on its own header line can take no key.
+    const std::string closed = "[s][t]\r\nx=1\r\n";
+    std::string closedFile = fileWith("closed.ini", closed);
+    EXPECT_EQ(setSetting(closedFile.c_str(), "s", "k", "v"), 0);
+    EXPECT_EQ(cachedText(closedFile.c_str()), closed);
+    EXPECT_EQ(readHostFile(path("closed.ini")), closed);
 
     // The longest lines that fit are written.
     EXPECT_GT(setSetting(f, "s", longKey.c_str(), std::string(20, 'v').c_str()), 0);

@@ -1,17 +1,21 @@
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
 #include "platform/windows_ce.h"
 
-// Bitmaps are plain memory: a header and the pixel rows in one block. Handles are checked
-// against the live set, so a stray or stale handle is refused instead of freed.
+// Bitmaps are plain memory: a record with the header, and the pixel rows in pages of their own,
+// zeroed by the system. Handles are checked against the live set, so a stray or stale handle is
+// refused instead of freed.
 
 namespace {
 
 struct MemoryBitmap {
     BITMAPINFOHEADER header;
     LONG rowStride;
+    std::size_t pixelBytes;
     unsigned char* pixels;
 };
 
@@ -29,6 +33,17 @@ std::unordered_set<const void*>& liveBitmaps() {
 
 MemoryBitmap* findBitmap(HGDIOBJ object) {
     return liveBitmaps().count(object) != 0 ? static_cast<MemoryBitmap*>(object) : nullptr;
+}
+
+// A picture fills its rows whole right after they are made, and a fault per page is the dearest
+// part of that: large rows ask for huge pages, and all pages are mapped in one call. Both are
+// advice; without them the pages come as they are touched.
+void* mapPixels(std::size_t bytes) {
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+    madvise(pixels, bytes, MADV_HUGEPAGE);
+    madvise(pixels, bytes, MADV_POPULATE_WRITE);
+    return pixels;
 }
 
 bool supportedDepth(WORD bits) {
@@ -63,14 +78,19 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     if (rowStride * rows > 0x7FFFFFFF) return nullptr;
     std::size_t pixelBytes = static_cast<std::size_t>(rowStride * rows);
 
-    void* block = std::calloc(1, sizeof(MemoryBitmap) + pixelBytes);
-    if (block == nullptr) return nullptr;
-    auto* bitmap = static_cast<MemoryBitmap*>(block);
+    void* pixels = mapPixels(pixelBytes);
+    if (pixels == nullptr) return nullptr;
+    auto* bitmap = static_cast<MemoryBitmap*>(std::calloc(1, sizeof(MemoryBitmap)));
+    if (bitmap == nullptr) {
+        munmap(pixels, pixelBytes);
+        return nullptr;
+    }
     bitmap->header = header;
     bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
     bitmap->header.biSizeImage = static_cast<DWORD>(pixelBytes);
     bitmap->rowStride = static_cast<LONG>(rowStride);
-    bitmap->pixels = static_cast<unsigned char*>(block) + sizeof(MemoryBitmap);
+    bitmap->pixelBytes = pixelBytes;
+    bitmap->pixels = static_cast<unsigned char*>(pixels);
     liveBitmaps().insert(bitmap);
     if (bits != nullptr) *bits = bitmap->pixels;
     return reinterpret_cast<HBITMAP>(bitmap);
@@ -80,6 +100,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     MemoryBitmap* bitmap = findBitmap(object);
     if (bitmap == nullptr) return FALSE;
     liveBitmaps().erase(bitmap);
+    munmap(bitmap->pixels, bitmap->pixelBytes);
     std::free(bitmap);
     return TRUE;
 }

@@ -23,16 +23,23 @@ constexpr RgbSource kRgb24{3, 8, 0, 8, 8, 8, 16};
 constexpr RgbSource kRgb555{2, 5, 10, 5, 5, 5, 0};
 constexpr RgbSource kGrey{1, 8, 0, 8, 0, 8, 0};
 
-// The pixel buffer of the picture the decompressor is about to deliver, cleared so that rows
-// an error leaves unwritten hold no stale heap bytes. Too large or no memory: the library's
-// error path.
+// The pixel buffer of the picture the decompressor is about to deliver. Too large or no memory:
+// the library's error path.
 unsigned char* allocatePixels(jpeg_decompress_struct& info, std::size_t rowSize) {
     if (info.output_height != 0 && rowSize > SIZE_MAX / info.output_height) {
         ERREXIT1(&info, JERR_OUT_OF_MEMORY, 0);
     }
-    void* pixels = std::calloc(rowSize * info.output_height, 1);
+    void* pixels = std::malloc(rowSize * info.output_height);
     if (pixels == nullptr) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 1);
     return static_cast<unsigned char*>(pixels);
+}
+
+// After an error the rows not yet delivered are cleared, so that no stale heap bytes are shown.
+void clearUndeliveredRows(const jpeg_decompress_struct& info, unsigned char* pixels) {
+    if (pixels == nullptr) return;
+    std::size_t rowSize = std::size_t{info.output_width} * info.output_components;
+    std::size_t delivered = rowSize * info.output_scanline;
+    std::memset(pixels + delivered, 0, rowSize * info.output_height - delivered);
 }
 
 }  // namespace
@@ -61,6 +68,7 @@ int JpegImage::loadMemory(unsigned char* data, int size) {
     info.err = jpeg_std_error(&errors.standard);
     errors.standard.error_exit = jpegErrorExit;
     if (setjmp(errors.jumpBuffer) != 0) {
+        clearUndeliveredRows(info, pixels);
         jpeg_destroy_decompress(&info);
         return kImageLoadFailed;
     }

@@ -13,35 +13,16 @@ namespace {
 
 constexpr const char* kMessageText = "some file";
 
-// Blue, green, red rows top first, each padded to a multiple of 4 bytes as bitmap rows are.
-struct Conversion {
-    unsigned char* rows = nullptr;
-    std::size_t rowStride = 0;
-    std::size_t size = 0;
-};
-
 std::size_t bitmapRowStride(std::size_t width) {
     return (width * 3 + 3) & ~std::size_t{3};
 }
 
-// Converts the loaded picture at its own size, into a cleared buffer so that padding and rows
-// the picture does not fill hold zeros. rows stays nullptr when there is no memory for it.
-Conversion convertToBitmapRows(Image& image, int width, int height) {
-    Conversion conversion;
-    conversion.rowStride = bitmapRowStride(static_cast<std::size_t>(width));
-    if (conversion.rowStride > INT32_MAX || conversion.rowStride * height > INT32_MAX) {
-        return conversion;
-    }
-    conversion.size = conversion.rowStride * static_cast<std::size_t>(height);
-    conversion.rows = static_cast<unsigned char*>(std::calloc(conversion.size, 1));
-    if (conversion.rows != nullptr) {
-        image.copyRgbInto(conversion.rows, 0, 3, static_cast<int>(conversion.rowStride), 8, 8, 8, 0,
-                          16, 8, 0, 0, width, height);
-    }
-    return conversion;
-}
-
-HBITMAP createBitmap(HWND window, const Conversion& conversion, int width, int height) {
+// A top-down 24-bit section of the picture's size, cleared, or nullptr (too large for the
+// header's fields, or no memory).
+HBITMAP createBitmap(HWND window, int width, int height, unsigned char** rows,
+                     std::size_t* rowStride) {
+    *rowStride = bitmapRowStride(static_cast<std::size_t>(width));
+    if (*rowStride * static_cast<std::size_t>(height) > INT32_MAX) return nullptr;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -49,12 +30,12 @@ HBITMAP createBitmap(HWND window, const Conversion& conversion, int width, int h
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(conversion.size);
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(*rowStride * static_cast<std::size_t>(height));
     void* bits = nullptr;
     HDC dc = GetDC(window);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(window, dc);
-    if (bitmap != nullptr) std::memcpy(bits, conversion.rows, conversion.size);
+    *rows = static_cast<unsigned char*>(bits);
     return bitmap;
 }
 
@@ -83,17 +64,20 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     image->loadMemory(data, size);
     int width = magnitude(image->width);
     int height = magnitude(image->height);
-    Conversion conversion;
-    if (width != 0 && height != 0) conversion = convertToBitmapRows(*image, width, height);
+    HBITMAP bitmap = nullptr;
+    if (width != 0 && height != 0) {
+        // The picture goes straight into the section's cleared rows, at its own size: padding
+        // and rows the picture does not fill stay zero, and no third copy of it is made.
+        unsigned char* rows = nullptr;
+        std::size_t rowStride = 0;
+        bitmap = createBitmap(window, width, height, &rows, &rowStride);
+        if (bitmap != nullptr) {
+            image->copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0, 16, 8, 0, 0,
+                               width, height);
+        }
+    }
     delete image;
     if (!imageTakesData) std::free(data);
-
-    if (width == 0 || height == 0) {
-        showErrorBox(kMessageText, "file not found", MB_OK);
-        return nullptr;
-    }
-    HBITMAP bitmap =
-        conversion.rows != nullptr ? createBitmap(window, conversion, width, height) : nullptr;
-    std::free(conversion.rows);
+    if (width == 0 || height == 0) showErrorBox(kMessageText, "file not found", MB_OK);
     return bitmap;
 }

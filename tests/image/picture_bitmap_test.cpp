@@ -181,9 +181,9 @@ int bitmapWithLittleRoom(const std::string& picture) {
     return loadPictureBitmap(nullptr, picture.c_str()) == nullptr ? 0 : 2;
 }
 
-// An 8-bit picture of 16 MB is read in place, but its bitmap rows need 48 MB more than the
-// process may have.
-TEST_F(PictureBitmap, NoMemoryForTheConversionGivesNoBitmap) {
+// An 8-bit picture of 16 MB is read in place, but its 48 MB of bitmap rows do not fit in what
+// the process may have.
+TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
     if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
     TgaTestFile file;
     file.imageType = 3;

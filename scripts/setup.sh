@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ clang make pkg-config
+  cmake g++ clang libclang-rt-14-dev make pkg-config
   libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libinih-dev python3-pil
   xvfb x11-apps imagemagick valgrind

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the memcheck tests under valgrind, then
+# each fuzz target for a short smoke.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,5 +11,11 @@ for preset in debug asan-ubsan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j2
+  ctest --preset "$preset" -j2 -LE memcheck
 done
+
+echo "== memcheck: settings and launcher tests under valgrind"
+ctest --preset debug -j2 -L memcheck
+
+echo "== fuzz smoke"
+./fuzz/run_fuzzers.sh 20

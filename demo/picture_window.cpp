@@ -6,6 +6,18 @@
 
 namespace {
 
+// SDL falls back to drivers that draw nowhere when no display answers; those do not count.
+bool displayAvailable() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 &&
+        SDL_strcmp(driver, "dummy") != 0) {
+        return true;
+    }
+    SDL_Quit();
+    return false;
+}
+
 void draw(SDL_Window* window, SDL_Surface* picture) {
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return;
@@ -43,7 +55,7 @@ bool showPictureWindow(const char* fileName, int seconds) {
     BITMAP rows;
     bool shown = false;
     if (GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) &&
-        SDL_Init(SDL_INIT_VIDEO) == 0) {
+        displayAvailable()) {
         shown = showRows(fileName, rows, seconds);
         SDL_Quit();
     }

@@ -105,13 +105,15 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-// Fills a BITMAP: the height is the number of rows, whichever way they run.
+// Fills a BITMAP, or a DIBSECTION when the buffer holds one: the BITMAP's height is the number
+// of rows, whichever way they run; the section's header keeps its sign.
 int WINAPI GetObject(HGDIOBJ object, int size, void* buffer) {
     MemoryBitmap* bitmap = findBitmap(object);
     if (bitmap == nullptr) return 0;
-    if (buffer == nullptr) return sizeof(BITMAP);
+    if (buffer == nullptr) return sizeof(DIBSECTION);
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-    BITMAP description{};
+    DIBSECTION section{};
+    BITMAP& description = section.dsBm;
     description.bmType = 0;
     description.bmWidth = bitmap->header.biWidth;
     description.bmHeight =
@@ -120,6 +122,8 @@ int WINAPI GetObject(HGDIOBJ object, int size, void* buffer) {
     description.bmPlanes = 1;
     description.bmBitsPixel = bitmap->header.biBitCount;
     description.bmBits = bitmap->pixels;
-    std::memcpy(buffer, &description, sizeof description);
-    return sizeof(BITMAP);
+    section.dsBmih = bitmap->header;
+    int filled = size >= static_cast<int>(sizeof(DIBSECTION)) ? sizeof(DIBSECTION) : sizeof(BITMAP);
+    std::memcpy(buffer, &section, static_cast<std::size_t>(filled));
+    return filled;
 }

@@ -16,20 +16,40 @@
 namespace {
 
 struct Bitmap {
-    BITMAP description{};
+    DIBSECTION section{};
     Bytes pixels;
 };
 
 // Reads the bitmap out and deletes it.
 Bitmap takeBitmap(HBITMAP handle) {
     Bitmap bitmap;
-    EXPECT_EQ(GetObject(handle, sizeof bitmap.description, &bitmap.description),
-              static_cast<int>(sizeof(BITMAP)));
-    auto* bits = static_cast<unsigned char*>(bitmap.description.bmBits);
-    bitmap.pixels.assign(bits,
-                         bits + bitmap.description.bmWidthBytes * bitmap.description.bmHeight);
+    EXPECT_EQ(GetObject(handle, sizeof bitmap.section, &bitmap.section),
+              static_cast<int>(sizeof(DIBSECTION)));
+    const BITMAP& rows = bitmap.section.dsBm;
+    auto* bits = static_cast<unsigned char*>(rows.bmBits);
+    bitmap.pixels.assign(bits, bits + rows.bmWidthBytes * rows.bmHeight);
     EXPECT_TRUE(DeleteObject(handle));
     return bitmap;
+}
+
+// The header of a top-down 24-bit section of the given size.
+void expectHeader(const Bitmap& bitmap, int width, int height, int rowStride) {
+    const BITMAPINFOHEADER& header = bitmap.section.dsBmih;
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, width);
+    EXPECT_EQ(header.biHeight, -height);
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biCompression, BI_RGB);
+    EXPECT_EQ(header.biSizeImage, static_cast<DWORD>(rowStride * height));
+    EXPECT_EQ(header.biXPelsPerMeter, 0);
+    EXPECT_EQ(header.biYPelsPerMeter, 0);
+    EXPECT_EQ(header.biClrUsed, 0u);
+    EXPECT_EQ(header.biClrImportant, 0u);
+    EXPECT_EQ(bitmap.section.dsBm.bmWidth, width);
+    EXPECT_EQ(bitmap.section.dsBm.bmHeight, height);
+    EXPECT_EQ(bitmap.section.dsBm.bmWidthBytes, rowStride);
+    EXPECT_EQ(bitmap.section.dsBm.bmBitsPixel, 24);
 }
 
 class PictureBitmap : public ::testing::Test {
@@ -74,10 +94,7 @@ TEST_F(PictureBitmap, ThreeByTwoTga) {
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(messages, "");
     Bitmap bitmap = takeBitmap(handle);
-    EXPECT_EQ(bitmap.description.bmWidth, 3);
-    EXPECT_EQ(bitmap.description.bmHeight, 2);
-    EXPECT_EQ(bitmap.description.bmWidthBytes, 12);
-    EXPECT_EQ(bitmap.description.bmBitsPixel, 24);
+    expectHeader(bitmap, 3, 2, 12);
     // The top row (stored second) first; padding bytes are zero.
     EXPECT_EQ(bitmap.pixels, (Bytes{10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0,  //
                                     1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0}));
@@ -91,9 +108,7 @@ TEST_F(PictureBitmap, TwoByTwoJpeg) {
     HBITMAP handle = load(place(jpeg, ".jpg"), &messages);
     ASSERT_NE(handle, nullptr);
     Bitmap bitmap = takeBitmap(handle);
-    EXPECT_EQ(bitmap.description.bmWidth, 2);
-    EXPECT_EQ(bitmap.description.bmHeight, 2);
-    EXPECT_EQ(bitmap.description.bmWidthBytes, 8);
+    expectHeader(bitmap, 2, 2, 8);
     Bytes expected;
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x) {
@@ -114,7 +129,7 @@ TEST_F(PictureBitmap, GreyJpegShowsGrey) {
     for (int y = 0; y < 23; ++y) {
         for (int x = 0; x < 37; ++x) {
             const unsigned char* pixel =
-                &bitmap.pixels[y * bitmap.description.bmWidthBytes + x * 3];
+                &bitmap.pixels[y * bitmap.section.dsBm.bmWidthBytes + x * 3];
             unsigned char level = levels[y * 37 + x];
             ASSERT_EQ(Bytes(pixel, pixel + 3), Bytes(3, level)) << x << "," << y;
         }
@@ -156,7 +171,7 @@ TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
     Bytes rgb = readPnm(testDataPath("tga/tga32_bl_raw.ppm")).samples;
     EXPECT_EQ(bitmap.pixels[0], rgb[2]);
     EXPECT_EQ(bitmap.pixels[2], rgb[0]);
-    EXPECT_EQ(bitmap.description.bmWidthBytes, 112);  // 37 x 3 rounded up
+    expectHeader(bitmap, 37, 23, 112);  // 37 x 3 rounded up
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -209,7 +224,7 @@ TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(GetObject(bitmap, 0, nullptr), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(GetObject(bitmap, 0, nullptr), static_cast<int>(sizeof(DIBSECTION)));
     BITMAP description{};
     EXPECT_EQ(GetObject(bitmap, 4, &description), 0);
     ASSERT_EQ(GetObject(bitmap, sizeof description, &description),

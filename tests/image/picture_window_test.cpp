@@ -100,7 +100,9 @@ int waitFor(pid_t pid) {
 
 class PictureWindow : public ::testing::Test {
   protected:
-    // One virtual display for the suite, on a display number the server picks itself.
+    // One virtual display for the suite, on a display number the server picks itself. It must
+    // not reset when its last client leaves: a window opened during a reset would find no
+    // display.
     static void SetUpTestSuite() {
         std::string xvfb = findProgram("Xvfb");
         if (xvfb.empty()) return;
@@ -108,7 +110,7 @@ class PictureWindow : public ::testing::Test {
         if (pipe(ready) != 0) return;
         server = spawn(xvfb,
                        {"-displayfd", std::to_string(ready[1]), "-screen", "0", "640x480x24",
-                        "-nolisten", "tcp"},
+                        "-nolisten", "tcp", "-noreset"},
                        ready[0]);
         close(ready[1]);
         std::string number;
@@ -179,14 +181,19 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
         // The window appears and is drawn a moment after the process starts.
         Pnm shot;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline &&
-               waitpid(window, nullptr, WNOHANG) == 0) {
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            ended = waitpid(window, nullptr, WNOHANG) != 0;
+            if (ended) break;
             shot = screenshot(name);
             if (shot.samples == expected.samples) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        kill(window, SIGTERM);
-        waitpid(window, nullptr, 0);
+        if (!ended) {
+            kill(window, SIGTERM);
+            waitpid(window, nullptr, 0);
+        }
+        EXPECT_FALSE(ended) << shown.picture << ": the window process ended without a window";
         std::remove(placed.c_str());
 
         EXPECT_EQ(shot.width, expected.width) << shown.picture;

@@ -135,6 +135,15 @@ struct BITMAP {
     void* bmBits;
 };
 
+// What GetObject gives for a bitmap section when asked for this much.
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+
 // Windows and classes (windows.cpp).
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);

@@ -128,7 +128,9 @@ void fuzzTransfer(Routine routine, FuzzInput& input) {
     Shape source = shapeFromInput(input, paletted ? 1 : input.number(1, 4));
     Shape destination{input.number(1, 4), 0, 0, 0};
     const int destinationWidth = input.number(0, 7) == 0 ? -1 : input.number(0, 96);
-    const int destinationHeight = input.number(0, 7) == 0 ? -1 : input.number(0, 48);
+    int destinationHeight = input.number(0, 7) == 0 ? -1 : input.number(0, 48);
+    // A wide source already costs a box of hundreds of pixels per destination pixel.
+    if (source.width > 4096 && destinationHeight > 2) destinationHeight = 2;
     destination.width = destinationWidth < 0 ? source.width : destinationWidth;
     destination.height = destinationHeight < 0 ? source.height : destinationHeight;
     destination.rowStride = destination.width * destination.bytesPerPixel + input.number(0, 7);

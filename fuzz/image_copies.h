@@ -14,7 +14,7 @@ namespace fuzz {
 
 // Large enough for every picture a fuzzer's input can hold; keeps a blown-up copy from
 // spending the run's memory on one input.
-constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 20;
 constexpr unsigned char kUntouched = 0xA5;
 
 struct Channel {

@@ -1,6 +1,9 @@
 // TGA files built byte by byte for the tests.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+
 #include "image_test_support.h"
 
 struct TgaTestFile {
@@ -18,27 +21,30 @@ struct TgaTestFile {
     Bytes pixels;
 
     Bytes bytes() const {
-        Bytes file = {static_cast<unsigned char>(id.size()),
-                      mapType,
-                      imageType,
-                      static_cast<unsigned char>(mapFirst & 0xFF),
-                      static_cast<unsigned char>(mapFirst >> 8),
-                      static_cast<unsigned char>(mapLength & 0xFF),
-                      static_cast<unsigned char>(mapLength >> 8),
-                      mapBits,
-                      0,
-                      0,
-                      0,
-                      0,
-                      static_cast<unsigned char>(width & 0xFF),
-                      static_cast<unsigned char>(width >> 8),
-                      static_cast<unsigned char>(height & 0xFF),
-                      static_cast<unsigned char>(height >> 8),
-                      depth,
-                      descriptor};
-        file.insert(file.end(), id.begin(), id.end());
-        file.insert(file.end(), map.begin(), map.end());
-        file.insert(file.end(), pixels.begin(), pixels.end());
+        const unsigned char header[18] = {static_cast<unsigned char>(id.size()),
+                                          mapType,
+                                          imageType,
+                                          static_cast<unsigned char>(mapFirst & 0xFF),
+                                          static_cast<unsigned char>(mapFirst >> 8),
+                                          static_cast<unsigned char>(mapLength & 0xFF),
+                                          static_cast<unsigned char>(mapLength >> 8),
+                                          mapBits,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          static_cast<unsigned char>(width & 0xFF),
+                                          static_cast<unsigned char>(width >> 8),
+                                          static_cast<unsigned char>(height & 0xFF),
+                                          static_cast<unsigned char>(height >> 8),
+                                          depth,
+                                          descriptor};
+        // One block of the final size, filled in place.
+        Bytes file(sizeof header + id.size() + map.size() + pixels.size());
+        auto at = std::copy(std::begin(header), std::end(header), file.begin());
+        at = std::copy(id.begin(), id.end(), at);
+        at = std::copy(map.begin(), map.end(), at);
+        std::copy(pixels.begin(), pixels.end(), at);
         return file;
     }
 };

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "support/files/paths.h"
 
 // No dialog may wait for a click while a fuzzer runs: message boxes then only print.
 inline void startQuietly() {
@@ -27,9 +30,19 @@ inline void fuzzCheck(bool holds, const char* what) {
 }
 
 // A file name in the program folder that no other target, and no other run of this target,
-// uses: parallel fuzzers must not write each other's files.
+// uses: parallel fuzzers must not write each other's files. The file goes when the run ends.
 inline std::string uniqueFileName(const char* target, const char* suffix) {
-    return std::string("fuzz_") + target + "_" + std::to_string(getpid()) + suffix;
+    static std::vector<std::string> made;
+    std::string name = std::string("fuzz_") + target + "_" + std::to_string(getpid()) + suffix;
+    if (made.empty()) {
+        std::atexit([] {
+            for (const std::string& file : made) {
+                if (const char* path = resolveInProgramFolder(file.c_str())) std::remove(path);
+            }
+        });
+    }
+    made.push_back(name);
+    return name;
 }
 
 // Takes bytes, numbers and texts from the front of the fuzzer's input; past its end every read

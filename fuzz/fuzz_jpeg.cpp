@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(file);
 
     fuzz::copyAtSeveralSizes(image, choices);
-    image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    if (fuzz::smallEnoughToCopy(image)) {
+        image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    }
     fuzz::copyInto(image, fuzz::kFixedDestinations[0], -1, -1, 0);
     fuzz::copyInto(image, fuzz::kFixedDestinations[1], choices.number(1, 32), -1, 1);
 

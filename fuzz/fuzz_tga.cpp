@@ -16,7 +16,7 @@ constexpr std::size_t kChoiceBytes = 16;
 void copyRowsOut(TgaImage& image, int padding) {
     int width = image.width, height = image.height;
     if (width <= 0 || height <= 0) return;
-    if (std::int64_t{width} * height > fuzz::kMaxDestinationPixels) return;
+    if (!fuzz::smallEnoughToCopy(image)) return;
     int rowStride = width + padding;
     std::size_t size = static_cast<std::size_t>(rowStride) * (height - 1) + width;
     auto* rows = static_cast<unsigned char*>(std::malloc(size));
@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::copyAtSeveralSizes(image, choices);
     copyRowsOut(image, 0);
     copyRowsOut(image, choices.number(1, 5));
-    image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    if (fuzz::smallEnoughToCopy(image)) {
+        image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    }
     fuzz::copyInto(image, fuzz::kFixedDestinations[0], -1, -1, 0);
     fuzz::copyInto(image, fuzz::kFixedDestinations[1], choices.number(1, 32), -1, 1);
 

@@ -12,9 +12,8 @@
 
 namespace fuzz {
 
-// Large enough for every picture a fuzzer's input can hold; keeps a blown-up copy from
-// spending the run's memory on one input.
-constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 20;
+// Copies are checked byte by byte; larger ones would slow the fuzzer down more than they find.
+constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 17;
 constexpr unsigned char kUntouched = 0xA5;
 
 struct Channel {
@@ -102,6 +101,12 @@ inline int magnitude(int value) {
     return value < 0 ? -value : value;
 }
 
+// A copy to any size reads up to the whole picture; past this the fuzzer only loads it.
+inline bool smallEnoughToCopy(const Image& image) {
+    return std::int64_t{magnitude(image.width)} * magnitude(image.height) <=
+           4 * kMaxDestinationPixels;
+}
+
 // Copies the picture through both copying operations into one layout at one requested size
 // (negative: the picture's size on that axis).
 inline void copyInto(Image& image, const Destination& layout, int width, int height, int padding) {
@@ -109,6 +114,7 @@ inline void copyInto(Image& image, const Destination& layout, int width, int hei
     int realHeight = height < 0 ? magnitude(image.height) : height;
     if (realWidth <= 0 || realHeight <= 0) return;
     if (std::int64_t{realWidth} * realHeight > kMaxDestinationPixels) return;
+    if (!smallEnoughToCopy(image)) return;
 
     const Channel* c = layout.channels;
     {

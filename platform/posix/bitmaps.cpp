@@ -38,12 +38,31 @@ MemoryBitmap* findBitmap(HGDIOBJ object) {
 // A picture fills its rows whole right after they are made, and a fault per page is the dearest
 // part of that: large rows ask for huge pages, and all pages are mapped in one call. Both are
 // advice; without them the pages come as they are touched.
+//
+// Programs load pictures of one size again and again (a new screen, a new level), so the pages
+// of the last deleted bitmap are kept: clearing them costs far less than faulting in new ones.
+struct SparePixels {
+    void* pixels = nullptr;
+    std::size_t bytes = 0;
+};
+SparePixels sparePixels;
+
 void* mapPixels(std::size_t bytes) {
+    if (sparePixels.pixels != nullptr && sparePixels.bytes == bytes) {
+        void* pixels = sparePixels.pixels;
+        sparePixels = {};
+        return std::memset(pixels, 0, bytes);
+    }
     void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels == MAP_FAILED) return nullptr;
     madvise(pixels, bytes, MADV_HUGEPAGE);
     madvise(pixels, bytes, MADV_POPULATE_WRITE);
     return pixels;
+}
+
+void releasePixels(void* pixels, std::size_t bytes) {
+    if (sparePixels.pixels != nullptr) munmap(sparePixels.pixels, sparePixels.bytes);
+    sparePixels = {pixels, bytes};
 }
 
 bool supportedDepth(WORD bits) {
@@ -82,7 +101,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     if (pixels == nullptr) return nullptr;
     auto* bitmap = static_cast<MemoryBitmap*>(std::calloc(1, sizeof(MemoryBitmap)));
     if (bitmap == nullptr) {
-        munmap(pixels, pixelBytes);
+        releasePixels(pixels, pixelBytes);
         return nullptr;
     }
     bitmap->header = header;
@@ -100,7 +119,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     MemoryBitmap* bitmap = findBitmap(object);
     if (bitmap == nullptr) return FALSE;
     liveBitmaps().erase(bitmap);
-    munmap(bitmap->pixels, bitmap->pixelBytes);
+    releasePixels(bitmap->pixels, bitmap->pixelBytes);
     std::free(bitmap);
     return TRUE;
 }

@@ -244,3 +244,22 @@ TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
 }
 
 }  // namespace
+
+TEST(MemoryBitmaps, ANewSectionIsClearedEvenWhenItReusesPages) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 64;
+    info.bmiHeader.biHeight = -64;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    const std::size_t bytes = 64 * 64 * 3;
+    for (int round = 0; round < 3; ++round) {
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        auto* pixels = static_cast<unsigned char*>(bits);
+        EXPECT_EQ(Bytes(pixels, pixels + bytes), Bytes(bytes, 0)) << "round " << round;
+        std::memset(pixels, 0xAB, bytes);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_copies.h"
+#include "fuzz/jpeg_size.h"
 #include "support/image/jpeg_image.h"
 
 namespace {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > INT32_MAX) return 0;
+    if (size > INT32_MAX || fuzz::jpegTooLargeToDecode(data, size)) return 0;
     std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
     FuzzInput choices(data + choiceStart, size - choiceStart);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/jpeg_size.h"
 #include "platform/windows_ce.h"
 #include "support/files/file_access.h"
 #include "support/image/picture_bitmap.h"
@@ -43,6 +44,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
     loadAsBitmap(data, size, ".tga");
-    loadAsBitmap(data, size, ".jpg");
+    if (!fuzz::jpegTooLargeToDecode(data, size)) loadAsBitmap(data, size, ".jpg");
     return 0;
 }

@@ -2,8 +2,8 @@
 # and the seeds (fuzz/corpus/<target>, the pictures of tests/data) through the target's checks, as ordinary tests
 # built by any compiler: a fault that comes back fails the test suite, not only a fuzzer.
 set(fuzz_replay_libraries_tga pocketlaunch_image)
-set(fuzz_replay_libraries_jpeg pocketlaunch_image)
-set(fuzz_replay_libraries_picture_bitmap pocketlaunch_image)
+set(fuzz_replay_libraries_jpeg pocketlaunch_image JPEG::JPEG)
+set(fuzz_replay_libraries_picture_bitmap pocketlaunch_image JPEG::JPEG)
 set(fuzz_replay_libraries_settings pocketlaunch_settings)
 set(fuzz_replay_libraries_pack pocketlaunch_files)
 set(fuzz_replay_libraries_transfers pocketlaunch_image)

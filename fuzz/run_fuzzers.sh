@@ -69,13 +69,14 @@ for target in "${targets[@]}"; do
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" ${FUZZ_ARGS:-} \
     "$corpus" "${seed_dirs[@]}" >"$log" 2>&1 || status=$?
 
-  executions=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
+  # Logs may hold the bytes of inputs: grep them as text.
+  executions=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  coverage=$(grep -a -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
   crashes=$(($(find "$artifacts" -type f | wc -l) - crashes_before))
   if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then crashes=1; fi
   if [ "$crashes" -ne 0 ]; then
     failed=1
-    grep -E 'ERROR|SUMMARY|fuzz check failed|Test unit written' "$log" | head -5 || true
+    grep -a -E 'ERROR|SUMMARY|fuzz check failed|Test unit written' "$log" | head -5 || true
   fi
   results+=("$(printf '%-16s %12s   %-22s %s' "$target" "${executions:-0}" "${coverage:-none}" "$crashes")")
 done

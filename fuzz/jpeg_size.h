@@ -11,7 +11,7 @@
 namespace fuzz {
 
 // Samples (pixels times components) a picture may have to be decoded by a fuzzer.
-constexpr std::uint64_t kMaxJpegSamples = std::uint64_t{1} << 25;
+constexpr std::uint64_t kMaxJpegSamples = std::uint64_t{1} << 22;
 
 // Only plain data lives in this frame: the error path leaves it through longjmp.
 inline bool jpegTooLargeToDecode(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,9 @@
 // Start-up cost of the launcher against a plain C program that only starts the same game: wall
-// time from start to exit and peak memory (ru_maxrss from wait4), the two taking turns in one
-// run. Then checks which libraries the launcher loads: SDL2 only when a box is shown on a display.
+// time from start to exit, CPU time and peak memory (ru_maxrss from wait4), taking turns in one
+// run; the C program once as it is and once starting the game in its own session, as the
+// launcher does. Then checks that the launcher loads SDL2 only when it shows a box on a display.
 //
-// Usage: launcher_bench [pairs]   (default 500; run it under xvfb-run to see the dialog case)
+// Usage: launcher_bench [runs]   (default 500; run it under xvfb-run to see the dialog case)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,11 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWarmUpPairs = 20;
+constexpr int kWarmUpRounds = 20;
 
 struct Sample {
-    double microseconds;
+    double microseconds;     // wall time from start to exit
+    double cpuMicroseconds;  // user + system time of the program itself, not of the game
     long maxRssKiB;
+};
+
+struct Program {
+    const char* name;
+    std::vector<std::string> command;
 };
 
 struct Folders {
@@ -85,7 +92,8 @@ Sample measure(const std::vector<std::string>& command) {
     if (pipe2(channel, O_CLOEXEC) != 0) std::exit(1);
     start(measured, channel[1]);
     close(channel[1]);
-    // One line: microseconds, peak KiB, exit code. The game holds the pipe open, so read no more.
+    // One line: wall and CPU microseconds, peak KiB, exit code. The game holds the pipe open, so
+    // read no more.
     char line[128] = {};
     std::size_t length = 0;
     while (length + 1 < sizeof line && read(channel[0], line + length, 1) == 1 &&
@@ -96,7 +104,8 @@ Sample measure(const std::vector<std::string>& command) {
     reapAll();
     Sample sample = {};
     int status = -1;
-    if (std::sscanf(line, "%lf %ld %d", &sample.microseconds, &sample.maxRssKiB, &status) != 3 ||
+    if (std::sscanf(line, "%lf %lf %ld %d", &sample.microseconds, &sample.cpuMicroseconds,
+                    &sample.maxRssKiB, &status) != 4 ||
         status != 0) {
         std::fprintf(stderr, "%s failed: %s\n", command[0].c_str(), line);
         std::exit(1);
@@ -110,58 +119,62 @@ T percentile(std::vector<T> values, double fraction) {
     return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
 }
 
+// The values of one measure over all samples.
+template <typename T>
+std::vector<T> column(const std::vector<Sample>& samples, T Sample::*measure) {
+    std::vector<T> values;
+    for (const Sample& s : samples) values.push_back(s.*measure);
+    return values;
+}
+
 void printRow(const char* name, const std::vector<Sample>& samples) {
-    std::vector<double> times;
-    std::vector<long> memory;
-    for (const Sample& s : samples) {
-        times.push_back(s.microseconds);
-        memory.push_back(s.maxRssKiB);
-    }
-    std::printf("| %-24s | %8.0f | %8.0f | %8.0f | %8ld | %8ld |\n", name, percentile(times, 0.1),
-                percentile(times, 0.5), percentile(times, 0.9), percentile(memory, 0.5),
+    std::vector<double> times = column(samples, &Sample::microseconds);
+    std::vector<long> memory = column(samples, &Sample::maxRssKiB);
+    std::printf("| %-24s | %7.0f | %7.0f | %7.0f | %7.0f | %7ld | %7ld |\n", name,
+                percentile(times, 0.1), percentile(times, 0.5), percentile(times, 0.9),
+                percentile(column(samples, &Sample::cpuMicroseconds), 0.5), percentile(memory, 0.5),
                 percentile(memory, 1.0));
 }
 
-double medianTime(const std::vector<Sample>& samples) {
-    std::vector<double> times;
-    for (const Sample& s : samples) times.push_back(s.microseconds);
-    return percentile(times, 0.5);
+// The ratio of the medians of one measure, launcher over baseline.
+template <typename T>
+double medianRatio(const std::vector<Sample>& launcher, const std::vector<Sample>& baseline,
+                   T Sample::*measure) {
+    return static_cast<double>(percentile(column(launcher, measure), 0.5)) /
+           static_cast<double>(percentile(column(baseline, measure), 0.5));
 }
 
-long medianRss(const std::vector<Sample>& samples) {
-    std::vector<long> memory;
-    for (const Sample& s : samples) memory.push_back(s.maxRssKiB);
-    return percentile(memory, 0.5);
-}
-
-void compareStartUp(const Folders& folders, int pairs) {
-    std::vector<std::string> launcher{(folders.program / "launcher").string()};
-    std::vector<std::string> baseline{POCKETLAUNCH_BENCH_BASELINE,
-                                      (folders.program / "install.dat").string()};
-    std::vector<Sample> launcherSamples;
-    std::vector<Sample> baselineSamples;
-    for (int i = 0; i < kWarmUpPairs + pairs; ++i) {
-        // Alternating order, so that neither always runs on the other's warm caches.
-        bool launcherFirst = i % 2 == 0;
-        Sample first = measure(launcherFirst ? launcher : baseline);
-        Sample second = measure(launcherFirst ? baseline : launcher);
-        if (i < kWarmUpPairs) continue;
-        launcherSamples.push_back(launcherFirst ? first : second);
-        baselineSamples.push_back(launcherFirst ? second : first);
+void compareStartUp(const Folders& folders, int rounds) {
+    std::string game = (folders.program / "install.dat").string();
+    const Program programs[] = {
+        {"launcher", {(folders.program / "launcher").string()}},
+        {"posix_spawn only (C)", {POCKETLAUNCH_BENCH_BASELINE, game}},
+        {"posix_spawn + setsid (C)", {POCKETLAUNCH_BENCH_BASELINE, "--setsid", game}},
+    };
+    constexpr std::size_t kCount = sizeof programs / sizeof programs[0];
+    std::vector<Sample> samples[kCount];
+    for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
+        // Each round starts with another program, so that none always runs on warm caches.
+        for (std::size_t k = 0; k < kCount; ++k) {
+            std::size_t which = (static_cast<std::size_t>(round) + k) % kCount;
+            Sample sample = measure(programs[which].command);
+            if (round >= kWarmUpRounds) samples[which].push_back(sample);
+        }
     }
-    std::printf("Start-up, %d runs each, game of %ju bytes\n\n", pairs,
-                static_cast<std::uintmax_t>(fs::file_size(folders.program / "install.dat")));
-    std::printf("| %-24s | %8s | %8s | %8s | %8s | %8s |\n", "program", "p10 us", "median",
-                "p90 us", "RSS KiB", "max KiB");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), "----------", "----------",
-                "----------", "----------", "----------");
-    printRow("launcher", launcherSamples);
-    printRow("posix_spawn only (C)", baselineSamples);
-    std::printf(
-        "\nlauncher / baseline: wall time %.2fx, peak memory %.2fx (medians; target 1.5x)\n",
-        medianTime(launcherSamples) / medianTime(baselineSamples),
-        static_cast<double>(medianRss(launcherSamples)) /
-            static_cast<double>(medianRss(baselineSamples)));
+    std::printf("Start-up, %d runs each, game of %ju bytes\n\n", rounds,
+                static_cast<std::uintmax_t>(fs::file_size(game)));
+    std::printf("| %-24s | %7s | %7s | %7s | %7s | %7s | %7s |\n", "program", "p10 us", "median",
+                "p90 us", "CPU us", "RSS KiB", "max KiB");
+    std::printf("|%s|---------|---------|---------|---------|---------|---------|\n",
+                std::string(26, '-').c_str());
+    for (std::size_t k = 0; k < kCount; ++k) printRow(programs[k].name, samples[k]);
+    std::printf("\nlauncher against each (medians, target 1.5x):\n");
+    for (std::size_t k = 1; k < kCount; ++k) {
+        std::printf("  %-24s wall time %.2fx, CPU time %.2fx, peak memory %.2fx\n",
+                    programs[k].name, medianRatio(samples[0], samples[k], &Sample::microseconds),
+                    medianRatio(samples[0], samples[k], &Sample::cpuMicroseconds),
+                    medianRatio(samples[0], samples[k], &Sample::maxRssKiB));
+    }
 }
 
 // Runs the launcher with the dynamic loader's file log; true when libSDL2 was loaded. With a
@@ -212,8 +225,8 @@ void checkSdlLoading(const Folders& folders, const std::string& display) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pairs = argc > 1 ? std::atoi(argv[1]) : 500;
-    if (pairs < 1) return 64;
+    int runs = argc > 1 ? std::atoi(argv[1]) : 500;
+    if (runs < 1) return 64;
     const char* display = std::getenv("DISPLAY");
     std::string displayName = display != nullptr ? display : "";
     Folders folders = makeFolders();
@@ -222,7 +235,7 @@ int main(int argc, char** argv) {
     unsetenv("WAYLAND_DISPLAY");
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    compareStartUp(folders, pairs);
+    compareStartUp(folders, runs);
     checkSdlLoading(folders, displayName);
     fs::remove_all(folders.root);
     return 0;

@@ -1,4 +1,5 @@
-/* Runs one program and prints its wall time in microseconds and its peak memory in KiB.
+/* Runs one program and prints its wall time and CPU time (user + system) in microseconds, its
+   peak memory in KiB and its exit code.
    Usage: launcher_measure PROGRAM [ARGUMENTS...]
 
    Linked statically and kept tiny on purpose: the kernel counts the memory of the process that
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &end);
     double microseconds =
         (double)(end.tv_sec - begin.tv_sec) * 1e6 + (double)(end.tv_nsec - begin.tv_nsec) / 1e3;
-    printf("%.1f %ld %d\n", microseconds, usage.ru_maxrss,
+    double cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                 (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    printf("%.1f %.1f %ld %d\n", microseconds, cpu, usage.ru_maxrss,
            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return 0;
 }

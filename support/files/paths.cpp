@@ -6,12 +6,18 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The C runtime's lower-casing in the "C" locale: ASCII letters only.
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 // The last backslash or slash of path, or nullptr.
 const char* lastSeparator(const char* path) {
@@ -22,7 +28,9 @@ const char* lastSeparator(const char* path) {
     return found;
 }
 
+// The name part of path; none reads as an empty name.
 const char* nameStart(const char* path) {
+    if (path == nullptr) return "";
     const char* separator = lastSeparator(path);
     return separator != nullptr ? separator + 1 : path;
 }
@@ -47,6 +55,18 @@ WCHAR folderBuffer[kPathCapacity];
 WCHAR folderPathBuffer[kWidePathCapacity];
 char resolvedPathBuffer[kPathCapacity];
 
+// The module name cut at its last backslash, in folderBuffer. False when there is no module
+// name; an empty folder is otherwise the root folder.
+bool readProgramFolderW() {
+    if (!moduleFileName(folderBuffer) || folderBuffer[0] == 0) return false;
+    WCHAR* cut = nullptr;
+    for (WCHAR* p = folderBuffer; *p != 0; ++p) {
+        if (*p == u'\\') cut = p;
+    }
+    if (cut != nullptr) *cut = 0;
+    return true;
+}
+
 }  // namespace
 
 char* programFolder(int capacity, char* destination) {
@@ -57,24 +77,17 @@ char* programFolder(int capacity, char* destination) {
 }
 
 WCHAR* programFolderW() {
-    moduleFileName(folderBuffer);
-    WCHAR* cut = nullptr;
-    for (WCHAR* p = folderBuffer; *p != 0; ++p) {
-        if (*p == u'\\') cut = p;
-    }
-    if (cut != nullptr) *cut = 0;
+    readProgramFolderW();
     return folderBuffer;
 }
 
 WCHAR* programFolderPathW(const char* fileName) {
-    const WCHAR* folder = programFolderW();
-    std::size_t folderLength = wideLength(folder);
+    bool known = readProgramFolderW();
+    std::size_t folderLength = wideLength(folderBuffer);
     std::size_t nameLength = std::strlen(fileName);
     folderPathBuffer[0] = 0;
-    if (folderLength == 0 || folderLength + 1 + nameLength >= kWidePathCapacity) {
-        return folderPathBuffer;
-    }
-    std::memcpy(folderPathBuffer, folder, folderLength * sizeof(WCHAR));
+    if (!known || folderLength + 1 + nameLength >= kWidePathCapacity) return folderPathBuffer;
+    std::memcpy(folderPathBuffer, folderBuffer, folderLength * sizeof(WCHAR));
     folderPathBuffer[folderLength] = u'\\';
     widenText(fileName, folderPathBuffer + folderLength + 1);
     return folderPathBuffer;
@@ -92,11 +105,8 @@ char* directoryPart(const char* path, char* destination) {
 }
 
 void fileNamePart(const char* path, char* destination) {
-    if (path == nullptr) {
-        destination[0] = 0;
-        return;
-    }
-    std::memmove(destination, nameStart(path), std::strlen(nameStart(path)) + 1);
+    const char* name = nameStart(path);
+    std::memmove(destination, name, std::strlen(name) + 1);
 }
 
 void folderPart(const char* path, char* destination) {

@@ -24,7 +24,7 @@ std::string narrowed(const WCHAR* wide) {
 
 TEST(DirectoryPart, FollowsTheSeparatorRules) {
     const PathCase cases[] = {{"a\\b/c.txt", "a\\b"}, {"c.txt", ""}, {"\\c.txt", ""},
-                              {"a/b/", nullptr},      {"", nullptr},  {nullptr, nullptr}};
+                              {"a/b/", nullptr},      {"", nullptr}, {nullptr, nullptr}};
     for (const PathCase& c : cases) {
         char destination[64] = "untouched";
         char* result = directoryPart(c.path, destination);
@@ -49,12 +49,18 @@ TEST(NameParts, FileFolderAndBaseNames) {
         const char* path;
         const char* expected;
     } const cases[] = {
-        {fileNamePart, "a/b\\c.txt", "c.txt"}, {fileNamePart, "c.txt", "c.txt"},
-        {fileNamePart, "", ""},                {fileNamePart, nullptr, ""},
-        {folderPart, "a\\b\\c.txt", "a\\b"},   {folderPart, "c.txt", ""},
-        {folderPart, "a/b/", "a/b"},           {folderPart, nullptr, ""},
-        {baseNamePart, "maps\\level12.tga", "level"}, {baseNamePart, "12.tga", ""},
-        {baseNamePart, "abc12", "abc12"},      {baseNamePart, "x.tar.gz", "x.tar"},
+        {fileNamePart, "a/b\\c.txt", "c.txt"},
+        {fileNamePart, "c.txt", "c.txt"},
+        {fileNamePart, "", ""},
+        {fileNamePart, nullptr, ""},
+        {folderPart, "a\\b\\c.txt", "a\\b"},
+        {folderPart, "c.txt", ""},
+        {folderPart, "a/b/", "a/b"},
+        {folderPart, nullptr, ""},
+        {baseNamePart, "maps\\level12.tga", "level"},
+        {baseNamePart, "12.tga", ""},
+        {baseNamePart, "abc12", "abc12"},
+        {baseNamePart, "x.tar.gz", "x.tar"},
         {baseNamePart, "", ""},
     };
     for (const auto& c : cases) {
@@ -69,6 +75,9 @@ TEST(NamesMatchIgnoringDigits, ComparesNamePartsCaseAndDigitBlind) {
     EXPECT_EQ(namesMatchIgnoringDigits("a1.tga", "a12.tga"), 0);
     EXPECT_EQ(namesMatchIgnoringDigits("ab1", "a11"), 0);
     EXPECT_EQ(namesMatchIgnoringDigits("x/same", "y\\same"), 1);
+    // A none path has an empty name part, as fileNamePart gives it.
+    EXPECT_EQ(namesMatchIgnoringDigits(nullptr, "dir/"), 1);
+    EXPECT_EQ(namesMatchIgnoringDigits("a", nullptr), 0);
 }
 
 TEST(NamesMatchIgnoringDigits, RefusesNamePartsTooLongForItsBuffers) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/files/file_access.h"
+#include "support/files/text.h"
 
 // constinit keeps the tables out of dynamic initialisation: they are empty before any static
 // constructor of the program (the settings cache's among them) can run.
@@ -16,10 +17,6 @@ namespace {
 // Room for a name inside an archive, terminator included; longer names skip their record.
 constexpr int kRecordNameCapacity = 1024;
 constexpr std::uint32_t kMaxDataOffset = 0xFFFFFFFF;
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool fitsPackName(const char* name) {
     if (name == nullptr) return false;

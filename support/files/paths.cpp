@@ -14,11 +14,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The C runtime's lower-casing in the "C" locale: ASCII letters only.
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // The last backslash or slash of path, or nullptr.
 const char* lastSeparator(const char* path) {
     const char* found = nullptr;

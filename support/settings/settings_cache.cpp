@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "support/files/file_access.h"
+#include "support/files/text.h"
 
 SettingsSlot settingsCache[2] = {};
 
 namespace {
-
-signed char upperAscii(signed char c) {
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
 
 // Reads the slot's file whole. A file that is there but does not come in whole keeps what was
 // read and is marked, so that a write never replaces the real file by that part.
@@ -41,11 +38,10 @@ void readSettingsText(SettingsSlot& slot) {
 int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
     for (;; ++first, ++second) {
-        signed char a = static_cast<signed char>(*first);
-        signed char b = static_cast<signed char>(*second);
+        // Folding keeps zero a zero; the bytes order as signed values.
+        signed char a = static_cast<signed char>(upperAscii(*first));
+        signed char b = static_cast<signed char>(upperAscii(*second));
         if (a == 0 && b == 0) return 0;
-        a = upperAscii(a);
-        b = upperAscii(b);
         if (a < b) return -1;
         if (a > b) return 1;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/files/text.h"
+
 char settingsValueBuffer[kSettingsValueCapacity];
 const char noSectionText[1] = "";
 const char noKeyText[1] = "";
@@ -24,7 +26,7 @@ bool isSettingsLineBreak(unsigned char byte) {
 }
 
 unsigned char toLowerAscii(unsigned char byte) {
-    return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+    return static_cast<unsigned char>(lowerAscii(static_cast<char>(byte)));
 }
 
 int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3, char c4) {

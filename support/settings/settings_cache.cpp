@@ -7,7 +7,7 @@
 #include "support/files/file_access.h"
 #include "support/files/text.h"
 
-SettingsSlot settingsCache[2] = {};
+SettingsCache settingsCache = {};
 
 namespace {
 

@@ -13,7 +13,9 @@ struct SettingsSlot {
     bool unreadable;
 };
 
-extern SettingsSlot settingsCache[2];
+// Slot 0 and slot 1.
+using SettingsCache = SettingsSlot[2];
+extern SettingsCache settingsCache;
 
 // The slot holding file (names compared ignoring ASCII case), slot 0 first, or nullptr.
 SettingsSlot* findSettingsSlot(const char* file);

@@ -71,9 +71,13 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
         unsigned char* rows = nullptr;
         std::size_t rowStride = 0;
         bitmap = createBitmap(window, width, height, &rows, &rowStride);
-        if (bitmap != nullptr) {
+        // A copy that fails (no memory to convert the picture) would pass blank rows off as the
+        // picture.
+        if (bitmap != nullptr &&
             image->copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0, 16, 8, 0, 0,
-                               width, height);
+                               width, height) != kImageDone) {
+            DeleteObject(bitmap);
+            bitmap = nullptr;
         }
     }
     delete image;

@@ -188,9 +188,9 @@ long addressSpaceInUse() {
     return 0;
 }
 
-// Exit code 0 when no bitmap comes back with 40 MB of address space to spare.
-int bitmapWithLittleRoom(const std::string& picture) {
-    rlim_t room = static_cast<rlim_t>(addressSpaceInUse()) + (40u << 20);
+// Exit code 0 when no bitmap comes back with spareMegabytes of address space to spare.
+int bitmapWithLittleRoom(const std::string& picture, rlim_t spareMegabytes) {
+    rlim_t room = static_cast<rlim_t>(addressSpaceInUse()) + (spareMegabytes << 20);
     rlimit limit{room, room};
     setrlimit(RLIMIT_AS, &limit);
     return loadPictureBitmap(nullptr, picture.c_str()) == nullptr ? 0 : 2;
@@ -208,7 +208,22 @@ TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
     file.pixels.assign(4000u * 4000u, 0x80);
     std::string picture = place(file.bytes(), ".tga");
     // No message: the file itself was read and the failure came later.
-    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture)), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 40)), ::testing::ExitedWithCode(0), "^$");
+}
+
+// The CMYK picture with its frame header claiming 4000 x 4000 pixels: its 64 MB of samples and
+// 48 MB of bitmap rows fit in 130 MB, the 48 MB for converting its inks to colours do not. A
+// blank bitmap must not pass for the picture.
+TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
+    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    Bytes jpeg = readBytes(testDataPath("jpeg/jpeg_cmyk.jpg"));
+    std::size_t frame = 0;
+    while (frame + 8 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+    ASSERT_LT(frame + 8, jpeg.size());
+    jpeg[frame + 5] = jpeg[frame + 7] = 4000 >> 8;
+    jpeg[frame + 6] = jpeg[frame + 8] = 4000 & 0xFF;
+    std::string picture = place(jpeg, ".jpg");
+    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {

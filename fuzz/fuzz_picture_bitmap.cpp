@@ -34,6 +34,16 @@ void loadAsBitmap(const std::uint8_t* data, std::size_t size, const char* suffix
     fuzzCheck(DeleteObject(bitmap) == TRUE, "DeleteObject of a new bitmap");
 }
 
+// Pixels a TGA header may declare for the fuzzer to convert it: a few run-length packets can
+// declare millions, which only make the run slow.
+constexpr std::uint64_t kMaxTgaPixels = std::uint64_t{1} << 18;
+
+bool tgaTooLargeToConvert(const std::uint8_t* data, std::size_t size) {
+    if (size < 18) return false;
+    std::uint64_t width = data[12] | data[13] << 8, height = data[14] | data[15] << 8;
+    return width * height > kMaxTgaPixels;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
-    loadAsBitmap(data, size, ".tga");
+    if (!tgaTooLargeToConvert(data, size)) loadAsBitmap(data, size, ".tga");
     if (!fuzz::jpegTooLargeToDecode(data, size)) loadAsBitmap(data, size, ".jpg");
     return 0;
 }

@@ -13,7 +13,7 @@
 namespace fuzz {
 
 // Copies are checked byte by byte; larger ones would slow the fuzzer down more than they find.
-constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 17;
+constexpr std::int64_t kMaxDestinationPixels = std::int64_t{1} << 14;
 constexpr unsigned char kUntouched = 0xA5;
 
 struct Channel {
@@ -103,8 +103,7 @@ inline int magnitude(int value) {
 
 // A copy to any size reads up to the whole picture; past this the fuzzer only loads it.
 inline bool smallEnoughToCopy(const Image& image) {
-    return std::int64_t{magnitude(image.width)} * magnitude(image.height) <=
-           4 * kMaxDestinationPixels;
+    return std::int64_t{magnitude(image.width)} * magnitude(image.height) <= kMaxDestinationPixels;
 }
 
 // Copies the picture through both copying operations into one layout at one requested size

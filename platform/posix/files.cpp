@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,27 @@ void syncFolderOf(const std::string& path) {
     close(descriptor);
 }
 
+// The file that writing to path reaches: its links followed, also to a target that is not there
+// yet, which opening it for writing would create. Empty for a loop of links.
+std::string writeTarget(std::string path) {
+    constexpr int kMaxLinks = 40;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        if (char* target = realpath(path.c_str(), nullptr)) {
+            path = target;
+            std::free(target);
+            return path;
+        }
+        char link[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), link, sizeof link);
+        // Not a link (a file still to be made), or one that cannot be read: the path as it is.
+        if (length <= 0 || length >= static_cast<ssize_t>(sizeof link)) return path;
+        std::string next(link, static_cast<std::size_t>(length));
+        if (next[0] != '/') next = path.substr(0, path.rfind('/') + 1) + next;
+        path = next;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::FILE* openPlatformFile(const char* cePath, const char* mode) {
@@ -65,11 +87,8 @@ bool platformFileMissing(const char* cePath) {
 }
 
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count) {
-    std::string path = posixPath(cePath);
-    if (char* target = realpath(path.c_str(), nullptr)) {
-        path = target;
-        std::free(target);
-    }
+    std::string path = writeTarget(posixPath(cePath));
+    if (path.empty()) return false;
     struct stat old;
     bool hasOld = stat(path.c_str(), &old) == 0;
     // A file that could not be opened for writing stays protected, although the rename could

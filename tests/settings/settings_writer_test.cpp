@@ -183,6 +183,11 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     ASSERT_GT(setSetting(name("link.ini").c_str(), "s", "k", "3"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.ini")));
     EXPECT_EQ(readHostFile(path("target.ini")), "[s]\r\nk=3\r\n");
+    // A link to a file not there yet: the write creates its target, as opening it would.
+    symlink("later.ini", path("dangling.ini").c_str());
+    ASSERT_GT(setSetting(name("dangling.ini").c_str(), "s", "k", "4"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("dangling.ini")));
+    EXPECT_EQ(readHostFile(path("later.ini")), "[s]\r\nk=4\r\n");
 
     // A new file gets the rights that creating it would give.
     mode_t mask = umask(022);
@@ -190,7 +195,8 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     umask(mask);
     ASSERT_EQ(stat(path("new.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
-    EXPECT_EQ(folderEntries(), (Strings{"kept.ini", "link.ini", "new.ini", "target.ini"}));
+    EXPECT_EQ(folderEntries(), (Strings{"dangling.ini", "kept.ini", "later.ini", "link.ini",
+                                        "new.ini", "target.ini"}));
 }
 
 TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {

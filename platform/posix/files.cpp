@@ -52,6 +52,16 @@ void syncFolderOf(const std::string& path) {
     close(descriptor);
 }
 
+// A pattern for mkostemp beside path: the file name, cut where the suffix would make it too
+// long for the folder to hold.
+std::string temporaryPattern(const std::string& path) {
+    const std::string suffix = ".XXXXXX";
+    std::string::size_type nameStart = path.rfind('/') + 1;
+    std::string::size_type keep = path.size() - nameStart;
+    if (keep > NAME_MAX - suffix.size()) keep = NAME_MAX - suffix.size();
+    return path.substr(0, nameStart + keep) + suffix;
+}
+
 // The file that writing to path reaches: its links followed, also to a target that is not there
 // yet, which opening it for writing would create. Empty for a loop of links.
 std::string writeTarget(std::string path) {
@@ -98,7 +108,7 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
         return false;
     }
 
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = temporaryPattern(path);
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return false;
     bool done = writeAll(descriptor, static_cast<const unsigned char*>(data), count);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -197,6 +198,16 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(folderEntries(), (Strings{"dangling.ini", "kept.ini", "later.ini", "link.ini",
                                         "new.ini", "target.ini"}));
+}
+
+TEST_F(SettingsWriter, SavingWorksForTheLongestFileNames) {
+    // Reached through a link, as a settings name this long would not fit the path buffers.
+    const std::string longest(NAME_MAX, 't');
+    writeHostFile(path(longest), "[s]\r\nk=1\r\n");
+    symlink(longest.c_str(), path("long.ini").c_str());
+    ASSERT_GT(setSetting(name("long.ini").c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(readHostFile(path(longest)), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(folderEntries(), (Strings{"long.ini", longest}));
 }
 
 TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {

@@ -14,12 +14,13 @@ constexpr int kWidePathCapacity = 256;
 // module name is empty, ends with a separator or does not fit.
 char* programFolder(int capacity, char* destination);
 
-// The wide program folder in a static buffer: the module name cut at its last backslash.
-// Empty when the module name could not be had whole.
+// The wide program folder in a static buffer: the module name cut at its last backslash, so
+// empty for the root folder. Empty too when the module name could not be had whole.
 WCHAR* programFolderW();
 
-// The wide program folder, a backslash and fileName, in a static buffer. Empty when the folder
-// is unknown or the joined path does not fit kWidePathCapacity, so that starting it fails.
+// The wide program folder, a backslash and fileName, in a static buffer. Empty when the module
+// name could not be had or the joined path does not fit kWidePathCapacity, so that starting it
+// fails.
 WCHAR* programFolderPathW(const char* fileName);
 
 // Everything before the last separator of path into destination (may be path itself); an empty

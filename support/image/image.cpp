@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "support/files/text.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
 
@@ -42,10 +43,6 @@ int Image::copyRgbInto(unsigned char*, int, int, int, int, int, int, int, int, i
 void Image::reduceDepth(int, int, int) {}
 
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whether lowerNeedle occurs in text with ASCII case ignored. Searching in place needs no copy
 // of the name, so a name of any length is looked at whole.

@@ -11,10 +11,6 @@
 
 namespace {
 
-int readWord(const unsigned char* bytes) {
-    return bytes[0] | (bytes[1] << 8);
-}
-
 // The picture as the copying operations describe it to the transfers, read from the file's own
 // header each time. Rows stored bottom first are walked from the last stored row, so the top
 // row always comes first.
@@ -27,8 +23,8 @@ struct StoredPicture {
 };
 
 StoredPicture storedPicture(const unsigned char* file, const unsigned char* pixels) {
-    int width = readWord(file + 12);
-    int height = readWord(file + 14);
+    int width = static_cast<int>(readTgaWord(file + 12));
+    int height = static_cast<int>(readTgaWord(file + 14));
     bool topFirst = (file[17] & kTgaTopFirst) != 0;
     return {pixels, width, height, topFirst ? height : -height, file[16]};
 }
@@ -79,8 +75,8 @@ int TgaImage::loadMemory(unsigned char* data, int size) {
     }
     fileData = readable;
     std::memcpy(header, fileData, sizeof header);
-    width = readWord(fileData + 12);
-    height = readWord(fileData + 14);
+    width = static_cast<int>(readTgaWord(fileData + 12));
+    height = static_cast<int>(readTgaWord(fileData + 14));
     bitsPerPixel = fileData[16];
     descriptor = fileData[17];
     return kImageDone;

@@ -7,10 +7,6 @@
 
 namespace {
 
-unsigned readWord(const unsigned char* bytes) {
-    return bytes[0] | (bytes[1] << 8u);
-}
-
 void writeWord(unsigned char* bytes, unsigned value) {
     bytes[0] = static_cast<unsigned char>(value & 0xFF);
     bytes[1] = static_cast<unsigned char>(value >> 8);
@@ -34,11 +30,11 @@ struct TgaHeader {
         : idLength(bytes[0]),
           hasColorMap((bytes[1] & 1) != 0),
           imageType(bytes[2]),
-          mapFirst(readWord(bytes + 3)),
-          mapLength(readWord(bytes + 5)),
+          mapFirst(readTgaWord(bytes + 3)),
+          mapLength(readTgaWord(bytes + 5)),
           mapEntryBits(bytes[7]),
-          width(readWord(bytes + 12)),
-          height(readWord(bytes + 14)),
+          width(readTgaWord(bytes + 12)),
+          height(readTgaWord(bytes + 14)),
           depth(bytes[16]),
           descriptor(bytes[17]) {}
 
@@ -161,7 +157,7 @@ class PixelWriter {
 // 5-5-5 channels widen by appending zero bits, as the transfers widen them.
 void writeMapEntry(const unsigned char* entry, unsigned entryBits, unsigned char* destination) {
     if (entryBits == 15 || entryBits == 16) {
-        unsigned value = readWord(entry);
+        unsigned value = readTgaWord(entry);
         destination[0] = static_cast<unsigned char>((value & 0x1F) << 3);
         destination[1] = static_cast<unsigned char>(((value >> 5) & 0x1F) << 3);
         destination[2] = static_cast<unsigned char>(((value >> 10) & 0x1F) << 3);

@@ -11,6 +11,11 @@ constexpr std::size_t kTgaColorMapSize = 768;
 constexpr unsigned char kTgaTopFirst = 0x20;
 constexpr unsigned char kTgaRightToLeft = 0x10;
 
+// A little-endian 16-bit header field.
+inline unsigned readTgaWord(const unsigned char* bytes) {
+    return bytes[0] | (bytes[1] << 8u);
+}
+
 // Checks a whole TGA file against its size and brings it into that layout. Returns data itself
 // when the file already has it, a new malloc block holding the decoded file otherwise (data
 // stays the caller's), or nullptr when the file is short, damaged, not a picture this reader

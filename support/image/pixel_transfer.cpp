@@ -9,6 +9,24 @@ void transferPixels(const TransferRequest& request) {
     if (walk && !transferFast(request, *walk)) transferGeneral(request);
 }
 
+namespace {
+
+// A flattened three-channel layout, bit counts clamped.
+template <typename Byte>
+BasicPixelLayout<Byte> threeChannelLayout(Byte* pixels, int bytesPerPixel, int rowStride, int bitsA,
+                                          int shiftA, int bitsB, int shiftB, int bitsC, int shiftC,
+                                          int width, int height) {
+    return {pixels,
+            bytesPerPixel,
+            rowStride,
+            {clampedChannel(bitsA, shiftA), clampedChannel(bitsB, shiftB),
+             clampedChannel(bitsC, shiftC)},
+            width,
+            height};
+}
+
+}  // namespace
+
 void transferChannel(unsigned char* destination, int destinationBytesPerPixel,
                      int destinationRowStride, int destinationBits, int destinationShift,
                      int destinationWidth, int destinationHeight, const unsigned char* source,
@@ -38,24 +56,14 @@ void transferRgb(unsigned char* destination, int destinationBytesPerPixel, int d
                  int sourceBytesPerPixel, int sourceRowStride, int sourceBitsA, int sourceShiftA,
                  int sourceBitsB, int sourceShiftB, int sourceBitsC, int sourceShiftC,
                  int sourceWidth, int sourceHeight) {
-    transferPixels(
-        {{destination,
-          destinationBytesPerPixel,
-          destinationRowStride,
-          {clampedChannel(destinationBitsA, destinationShiftA),
-           clampedChannel(destinationBitsB, destinationShiftB),
-           clampedChannel(destinationBitsC, destinationShiftC)},
-          destinationWidth,
-          destinationHeight},
-         {source,
-          sourceBytesPerPixel,
-          sourceRowStride,
-          {clampedChannel(sourceBitsA, sourceShiftA), clampedChannel(sourceBitsB, sourceShiftB),
-           clampedChannel(sourceBitsC, sourceShiftC)},
-          sourceWidth,
-          sourceHeight},
-         3,
-         nullptr});
+    transferPixels({threeChannelLayout(destination, destinationBytesPerPixel, destinationRowStride,
+                                       destinationBitsA, destinationShiftA, destinationBitsB,
+                                       destinationShiftB, destinationBitsC, destinationShiftC,
+                                       destinationWidth, destinationHeight),
+                    threeChannelLayout(source, sourceBytesPerPixel, sourceRowStride, sourceBitsA,
+                                       sourceShiftA, sourceBitsB, sourceShiftB, sourceBitsC,
+                                       sourceShiftC, sourceWidth, sourceHeight),
+                    3, nullptr});
 }
 
 void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
@@ -65,14 +73,10 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                       const unsigned char* sourceIndices, const unsigned char* palette,
                       int sourceRowStride, int sourceWidth, int sourceHeight) {
     const PixelChannel entryByte{8, 0};
-    transferPixels({{destination,
-                     destinationBytesPerPixel,
-                     destinationRowStride,
-                     {clampedChannel(destinationBitsA, destinationShiftA),
-                      clampedChannel(destinationBitsB, destinationShiftB),
-                      clampedChannel(destinationBitsC, destinationShiftC)},
-                     destinationWidth,
-                     destinationHeight},
+    transferPixels({threeChannelLayout(destination, destinationBytesPerPixel, destinationRowStride,
+                                       destinationBitsA, destinationShiftA, destinationBitsB,
+                                       destinationShiftB, destinationBitsC, destinationShiftC,
+                                       destinationWidth, destinationHeight),
                     {sourceIndices,
                      1,
                      sourceRowStride,

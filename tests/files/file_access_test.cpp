@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/files/scratch_folder.h"
+#include "tests/support/host_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/scratch_folder.h"
+#include "tests/support/host_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/files/text.h"
-#include "tests/files/scratch_folder.h"
+#include "tests/support/host_files.h"
 
 namespace {
 

@@ -121,7 +121,7 @@ std::string pictureFor(const JpegImage&) {
 TYPED_TEST(ConcreteImage, FreePixelsTwiceKeepsTheDimensions) {
     TypeParam image;
     EXPECT_EQ(image.freePixels(), 0);
-    ASSERT_EQ(image.loadFile(libraryName(pictureFor(image)).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(pictureFor(image)).c_str()), 0);
     EXPECT_EQ(image.freePixels(), 0);
     EXPECT_EQ(image.freePixels(), 0);
     EXPECT_EQ(image.width, 37);
@@ -137,20 +137,20 @@ TYPED_TEST(ConcreteImage, FreePixelsTwiceKeepsTheDimensions) {
 
 TYPED_TEST(ConcreteImage, MissingFileLeavesTheLoadedPictureInPlace) {
     TypeParam image;
-    ASSERT_EQ(image.loadFile(libraryName(pictureFor(image)).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(pictureFor(image)).c_str()), 0);
     Bytes before = rgbOf(image);
-    EXPECT_EQ(image.loadFile(libraryName(testDataPath("no_such_file.tga")).c_str()), 1);
-    EXPECT_EQ(image.loadFile(libraryName(testDataPath("damaged/tga_empty.tga")).c_str()), 1);
+    EXPECT_EQ(image.loadFile(ceForm(testDataPath("no_such_file.tga")).c_str()), 1);
+    EXPECT_EQ(image.loadFile(ceForm(testDataPath("damaged/tga_empty.tga")).c_str()), 1);
     EXPECT_EQ(image.width, 37);
     EXPECT_EQ(rgbOf(image), before);
 }
 
 TYPED_TEST(ConcreteImage, SecondLoadReplacesTheFirst) {
     TypeParam image;
-    ASSERT_EQ(image.loadFile(libraryName(pictureFor(image)).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(pictureFor(image)).c_str()), 0);
     std::string second = std::is_same_v<TypeParam, TgaImage> ? "tga/tga24_runcross_tl_rle.tga"
                                                              : "jpeg/jpeg_2x1_q90.jpg";
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath(second)).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath(second)).c_str()), 0);
     EXPECT_LT(image.width, 37);
 }
 

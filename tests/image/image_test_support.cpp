@@ -15,21 +15,6 @@ std::string testDataPath(const std::string& relative) {
     return std::string(POCKETLAUNCH_TEST_DATA) + "/" + relative;
 }
 
-std::string libraryName(const std::string& hostPath) {
-    std::string name = hostPath;
-    for (char& c : name) {
-        if (c == '/') c = '\\';
-    }
-    return name;
-}
-
-std::string programFolderPath() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return exe.substr(0, exe.rfind('/'));
-}
-
 Bytes readBytes(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + hostPath);

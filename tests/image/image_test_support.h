@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "support/image/image.h"
+#include "tests/support/host_files.h"
 
 using Bytes = std::vector<unsigned char>;
 
-// A file under the test data folder, as a host path and as the library names it (a CE path,
-// which the file layer does not resolve against the program folder).
+// A file under the test data folder as a host path; ceForm gives the name the library takes
+// (a CE path, which the file layer does not resolve against the program folder), and relative
+// library names lie in executableFolder().
 std::string testDataPath(const std::string& relative);
-std::string libraryName(const std::string& hostPath);
-
-// The folder of the test program: relative library names lie there.
-std::string programFolderPath();
 
 Bytes readBytes(const std::string& hostPath);
 void writeBytes(const std::string& hostPath, const Bytes& bytes);

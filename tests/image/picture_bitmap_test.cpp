@@ -67,7 +67,7 @@ class PictureBitmap : public ::testing::Test {
     // Writes bytes into the program folder under the name plus extension; returns the name.
     std::string place(const Bytes& bytes, const std::string& extension) {
         std::string file = name + extension;
-        written.push_back(programFolderPath() + "/" + file);
+        written.push_back(executableFolder() + "/" + file);
         writeBytes(written.back(), bytes);
         return file;
     }
@@ -122,7 +122,7 @@ TEST_F(PictureBitmap, TwoByTwoJpeg) {
 
 TEST_F(PictureBitmap, GreyJpegShowsGrey) {
     std::string messages;
-    HBITMAP handle = load(libraryName(testDataPath("jpeg/jpeg_grey.jpg")), &messages);
+    HBITMAP handle = load(ceForm(testDataPath("jpeg/jpeg_grey.jpg")), &messages);
     ASSERT_NE(handle, nullptr);
     Bitmap bitmap = takeBitmap(handle);
     Bytes levels = readPnm(testDataPath("jpeg/jpeg_grey.pgm")).samples;
@@ -150,7 +150,7 @@ TEST_F(PictureBitmap, FailuresShowTheirBoxAndGiveNoBitmap) {
         {place(tga, ".jpeg"), "unknown file format: some file\n"},
         {place(tga, ".jpg"), "file not found: some file\n"},
         {place(Bytes(tga.begin(), tga.begin() + 10), ".tga"), "file not found: some file\n"},
-        {libraryName(testDataPath("damaged/jpeg_trunc_header.jpg")), "file not found: some file\n"},
+        {ceForm(testDataPath("damaged/jpeg_trunc_header.jpg")), "file not found: some file\n"},
     };
     for (const Case& c : cases) {
         std::string messages;

@@ -141,7 +141,7 @@ class PictureWindow : public ::testing::Test {
 
     // The window's pixels, or an empty picture while there is no such window.
     static Pnm screenshot(const std::string& title) {
-        std::string shot = programFolderPath() + "/window_" + std::to_string(getpid()) + ".xwd";
+        std::string shot = executableFolder() + "/window_" + std::to_string(getpid()) + ".xwd";
         pid_t xwd = spawn(findProgram("xwd"),
                           {"-display", display, "-name", title, "-silent", "-out", shot});
         Pnm picture;
@@ -168,7 +168,7 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
     for (const Shown& shown : cases) {
         std::string source(shown.picture);
         std::string name = "window_picture" + source.substr(source.rfind('.'));
-        std::string placed = programFolderPath() + "/" + name;
+        std::string placed = executableFolder() + "/" + name;
         writeBytes(placed, readBytes(testDataPath(shown.picture)));
         Pnm expected = readPnm(testDataPath(shown.reference));
 

@@ -42,7 +42,7 @@ TEST_P(ReferenceDecode, MatchesTheReference) {
     const Reference& reference = GetParam();
     std::unique_ptr<Image> image(createImageForFile(reference.file));
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->loadFile(libraryName(testDataPath(reference.file)).c_str()), 0);
+    ASSERT_EQ(image->loadFile(ceForm(testDataPath(reference.file)).c_str()), 0);
     Pnm colors = readPnm(testDataPath(reference.colors));
     ASSERT_EQ(image->width, colors.width);
     ASSERT_EQ(image->height, colors.height);
@@ -126,16 +126,16 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReferenceDecode, ::testing::ValuesIn(kJpegReferen
 // Files the peer project checks by a few known pixels.
 TEST(PeerTgaFiles, KnownPixels) {
     TgaImage image;
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath("tga/peer/rgba16.tga")).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/peer/rgba16.tga")).c_str()), 0);
     ASSERT_EQ(image.width, 2);
     EXPECT_EQ(rgbOf(image), (Bytes{168, 0, 248, 0, 248, 80}));
 
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath("tga/peer/la.tga")).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/peer/la.tga")).c_str()), 0);
     ASSERT_EQ(image.bitsPerPixel, 32);
     Bytes alpha = channelOf(image);
     EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 0), 559);
 
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath("tga/peer/rgb32rle_top_right.tga")).c_str()),
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/peer/rgb32rle_top_right.tga")).c_str()),
               0);
     Bytes rgb = rgbOf(image);
     std::size_t at = (90 * std::size_t(image.width) + 90) * 3;
@@ -144,7 +144,7 @@ TEST(PeerTgaFiles, KnownPixels) {
 
 TEST(CmykJpeg, KeepsItsSamplesAndDeliversItsRealColours) {
     JpegImage image;
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath("jpeg/jpeg_cmyk.jpg")).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("jpeg/jpeg_cmyk.jpg")).c_str()), 0);
     Pnm samples = readPnm(testDataPath("jpeg/jpeg_cmyk.pam"));
     ASSERT_EQ(samples.depth, 4);
     ASSERT_EQ(image.bitsPerPixel, 32);
@@ -183,7 +183,7 @@ TEST_P(DamagedFile, IsHandledWithoutReadingPastTheData) {
     const Damaged& damaged = GetParam();
     std::unique_ptr<Image> image(createImageForFile(damaged.file));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->loadFile(libraryName(testDataPath(damaged.file)).c_str()), damaged.result);
+    EXPECT_EQ(image->loadFile(ceForm(testDataPath(damaged.file)).c_str()), damaged.result);
     if (damaged.result != 0) {
         if (dynamic_cast<TgaImage*>(image.get()) != nullptr) {
             EXPECT_EQ(image->width, 0);

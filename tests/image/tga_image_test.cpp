@@ -306,7 +306,7 @@ class TgaSave : public ::testing::Test {
     void SetUp() override {
         name = std::string("tga_save_") +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tga";
-        hostPath = programFolderPath() + "/" + name;
+        hostPath = executableFolder() + "/" + name;
         std::remove(hostPath.c_str());
     }
     void TearDown() override { std::remove(hostPath.c_str()); }
@@ -354,7 +354,7 @@ TEST_F(TgaSave, PixelBytesFollowTheDepth) {
 
 TEST_F(TgaSave, LoadedImageWritesItsHeader) {
     TgaImage image;
-    ASSERT_EQ(image.loadFile(libraryName(testDataPath("tga/tga8cm_bl_raw.tga")).c_str()), 0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/tga8cm_bl_raw.tga")).c_str()), 0);
     unsigned char pixels[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(image.saveTga(name.c_str(), pixels, 8, 3, 2), 0);
     Bytes written = readBytes(hostPath);

@@ -13,15 +13,6 @@
 
 namespace fs = std::filesystem;
 
-std::string readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeHostFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 bool hostFileExists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -43,7 +34,7 @@ std::string cachedText(const char* file) {
 
 void SettingsTest::SetUp() {
     releaseSettingsCache();
-    fs::path programFolder = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::path programFolder = executableFolder();
     std::string pattern = std::string("settings_") +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                           "_XXXXXX";

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "support/settings/settings_cache.h"
+#include "tests/support/host_files.h"
 
-std::string readHostFile(const std::string& path);
-void writeHostFile(const std::string& path, const std::string& content);
 bool hostFileExists(const std::string& path);
 
 // prefix, number and ".ini": a file name for each row of a table. (Built by appending, which

@@ -1,4 +1,4 @@
-// Host-side file helpers for the file-layer tests: the test program's own folder, whole-file
+// Host-side file helpers shared by the tests: the test program's own folder, whole-file
 // reads and writes, and a uniquely named folder removed with everything in it at the end.
 #pragma once
 

@@ -58,12 +58,7 @@ class LauncherTest : public ::testing::Test {
 TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
     installGame();
     // The game must not inherit a blocked or ignored signal from whoever started the launcher.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    sigset_t previousMask;
-    sigprocmask(SIG_BLOCK, &blocked, &previousMask);
-    auto previousUsr2 = signal(SIGUSR2, SIG_IGN);
+    const NonDefaultSignals signals;
 
     const std::vector<std::string> launcherArguments[] = {{}, {"a", "b c"}, {"-launched", "x"}};
     for (const std::vector<std::string>& arguments : launcherArguments) {
@@ -83,8 +78,6 @@ TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
         killChild(game.pid);
         fs::remove(folder_ / "probe_report.txt");
     }
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    signal(SIGUSR2, previousUsr2);
 }
 
 TEST_F(LauncherTest, MissingOrEmptyGameFileIsReportedAndNothingStarts) {

@@ -70,17 +70,12 @@ class ProcessTest : public ::testing::Test {
 TEST_F(ProcessTest, StartsTheProgramInItsOwnSessionWithDefaultSignals) {
     ScratchFolder folder;
     installProgram(POCKETLAUNCH_PROCESS_PROBE, folder.path(), "game");
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    sigset_t previousMask;
-    sigprocmask(SIG_BLOCK, &blocked, &previousMask);
-    auto previousUsr2 = signal(SIGUSR2, SIG_IGN);
-
     PROCESS_INFORMATION info = {};
-    BOOL started = startProcess(cePath(folder / "game"), u"-launched", FALSE, info);
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    signal(SIGUSR2, previousUsr2);
+    BOOL started = FALSE;
+    {
+        const NonDefaultSignals signals;
+        started = startProcess(cePath(folder / "game"), u"-launched", FALSE, info);
+    }
     ASSERT_TRUE(started);
 
     ProbeReport report = waitForProbeReport(folder.path());

@@ -150,3 +150,16 @@ void killChild(pid_t pid) {
     kill(pid, SIGKILL);
     waitForExit(pid);
 }
+
+NonDefaultSignals::NonDefaultSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, &previousMask_);
+    previousUsr2_ = signal(SIGUSR2, SIG_IGN);
+}
+
+NonDefaultSignals::~NonDefaultSignals() {
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    signal(SIGUSR2, previousUsr2_);
+}

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +32,20 @@ class IsolatedSession {
 
   private:
     ScratchFolder runtime_;
+};
+
+// While it lives, this process blocks SIGUSR1 and ignores SIGUSR2, so a test can check that a
+// program started meanwhile gets the default signal mask and dispositions all the same.
+class NonDefaultSignals {
+  public:
+    NonDefaultSignals();
+    ~NonDefaultSignals();
+    NonDefaultSignals(const NonDefaultSignals&) = delete;
+    NonDefaultSignals& operator=(const NonDefaultSignals&) = delete;
+
+  private:
+    sigset_t previousMask_;
+    void (*previousUsr2_)(int);
 };
 
 struct StartedProgram {

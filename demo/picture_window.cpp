@@ -6,8 +6,10 @@
 
 namespace {
 
-// SDL falls back to drivers that draw nowhere when no display answers; those do not count.
+// Without a display named in the environment SDL is not even started (it would only complain).
+// With one, SDL may still fall back to drivers that draw nowhere; those do not count.
 bool displayAvailable() {
+    if (SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 &&

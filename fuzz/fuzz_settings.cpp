@@ -52,25 +52,10 @@ void expectDiskHoldsCache(const char* name) {
     fuzzCheck(same, "the file on disk differs from its cached text");
 }
 
-// Keys that begin with a blank cannot be found, since a line's leading blanks are passed over.
-bool keyReadsBack(const std::string& key) {
-    return key.empty() || (key[0] != ' ' && key[0] != '\t');
-}
-
-// A header line that goes on with another [ after its ] holds a section that ends at once: a key
-// the writer adds below that line cannot be found (reported; left to the settings store).
-bool sectionEndsOnHeaderLine(const char* file, const std::string& section) {
-    const SettingsSlot* slot = findSettingsSlot(file);
-    if (slot == nullptr) return false;
-    int body = findSectionBody(slot, section.c_str());
-    if (body < 0) return false;
-    skipCharSet(slot, &body, ' ', '\t', ' ', '\t');
-    return body < slot->size && slot->text[body] == '[';
-}
-
+// A write that reports success must read back: the store refuses the changes it could not find
+// again.
 void expectReadsBack(const char* file, const std::string& section, const std::string& key,
                      const std::string& written) {
-    if (!keyReadsBack(key) || sectionEndsOnHeaderLine(file, section)) return;
     std::size_t start = written.find_first_not_of(" \t=");
     std::string expected = start == std::string::npos
                                ? std::string()

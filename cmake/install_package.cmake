@@ -1,5 +1,4 @@
 # Installs the library so that another CMake project can find_package(pocketlaunch).
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS pocketlaunch_platform pocketlaunch_files pocketlaunch_settings

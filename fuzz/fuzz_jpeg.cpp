@@ -26,11 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
     FuzzInput choices(data + choiceStart, size - choiceStart);
 
-    // An exact copy, so that a read past the end of the data is caught; the image leaves it
-    // with the caller.
-    auto* file = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    // The image leaves the copy with the caller.
+    unsigned char* file = fuzz::exactFileCopy(data, size);
     if (file == nullptr) return 0;
-    if (size != 0) std::memcpy(file, data, size);
     JpegImage image;
     int result = image.loadMemory(file, static_cast<int>(size));
     fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");

@@ -37,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
     FuzzInput choices(data + choiceStart, size - choiceStart);
 
-    // The image takes the buffer it loads from, so it gets a malloc block of its own.
-    auto* file = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    // The image takes the copy it loads from and frees it.
+    unsigned char* file = fuzz::exactFileCopy(data, size);
     if (file == nullptr) return 0;
-    if (size != 0) std::memcpy(file, data, size);
     TgaImage image;
     int result = image.loadMemory(file, static_cast<int>(size));
     fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");

@@ -97,6 +97,14 @@ class DestinationBuffer {
     unsigned char* bytes_;
 };
 
+// The input as a whole picture file in a malloc block of exactly its size (a read past the end
+// is caught); nullptr when there is no memory.
+inline unsigned char* exactFileCopy(const std::uint8_t* data, std::size_t size) {
+    auto* file = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (file != nullptr && size != 0) std::memcpy(file, data, size);
+    return file;
+}
+
 inline int magnitude(int value) {
     return value < 0 ? -value : value;
 }

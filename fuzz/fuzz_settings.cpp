@@ -10,7 +10,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/files/file_access.h"
-#include "support/files/paths.h"
 #include "support/settings/settings_cache.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
@@ -28,10 +27,6 @@ const char* fileName(int index) {
                                                   uniqueFileName("settings", "_b.ini"),
                                                   uniqueFileName("settings", "_c.ini")};
     return names[index].c_str();
-}
-
-void removeFile(const char* name) {
-    if (const char* path = resolveInProgramFolder(name)) std::remove(path);
 }
 
 void writeFileText(const char* name, const std::string& text) {
@@ -183,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     releaseSettingsCache();
     writeFileText(fileName(0), input.text(kMaxText));
-    for (int i = 1; i < kFileCount; ++i) removeFile(fileName(i));
+    for (int i = 1; i < kFileCount; ++i) removeProgramFile(fileName(i));
     for (int done = 0; done < kMaxOperations && !input.empty(); ++done) runOperation(input);
     releaseSettingsCache();
     return 0;

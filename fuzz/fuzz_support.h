@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/files/paths.h"
+#include "tests/support/host_files.h"
 
 // No dialog may wait for a click while a fuzzer runs: message boxes then only print.
 inline void startQuietly() {
@@ -29,6 +29,12 @@ inline void fuzzCheck(bool holds, const char* what) {
     if (!holds) fuzzFailure(what);
 }
 
+// Removes name from the program folder. The host path: the library's own paths are in the
+// backslash form, which only its file layer understands.
+inline void removeProgramFile(const std::string& name) {
+    std::remove((executableFolder() + "/" + name).c_str());
+}
+
 // A file name in the program folder that no other target, and no other run of this target,
 // uses: parallel fuzzers must not write each other's files. The file goes when the run ends.
 inline std::string uniqueFileName(const char* target, const char* suffix) {
@@ -36,9 +42,7 @@ inline std::string uniqueFileName(const char* target, const char* suffix) {
     std::string name = std::string("fuzz_") + target + "_" + std::to_string(getpid()) + suffix;
     if (made.empty()) {
         std::atexit([] {
-            for (const std::string& file : made) {
-                if (const char* path = resolveInProgramFolder(file.c_str())) std::remove(path);
-            }
+            for (const std::string& file : made) removeProgramFile(file);
         });
     }
     made.push_back(name);

@@ -1,5 +1,6 @@
 #include "platform/crash_guard.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,9 +17,10 @@ alignas(16) unsigned char alternateStack[64 * 1024];
 
 volatile sig_atomic_t exitCode;
 
-// Only async-signal-safe calls here: the program may be in any state.
+// The program may be in any state, so the process ends through the bare system call: _exit
+// may be hooked (a leak checker's hook takes locks the interrupted code may hold).
 void endRun(int) {
-    _exit(exitCode);
+    syscall(SYS_exit_group, static_cast<int>(exitCode));
 }
 
 }  // namespace
@@ -36,8 +38,15 @@ int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode) {
     action.sa_flags = SA_ONSTACK;
     sigfillset(&action.sa_mask);
     struct sigaction previous[kSignalCount];
-    for (std::size_t i = 0; i < kSignalCount; ++i)
+    sigset_t fatal;
+    sigemptyset(&fatal);
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
         sigaction(kFatalSignals[i], &action, &previous[i]);
+        sigaddset(&fatal, kFatalSignals[i]);
+    }
+    // A mask inherited from whoever started us must not hold a fault back from the handler.
+    sigset_t previousMask;
+    sigprocmask(SIG_UNBLOCK, &fatal, &previousMask);
 
     int result;
     try {
@@ -46,6 +55,7 @@ int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode) {
         result = crashExitCode;
     }
 
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     for (std::size_t i = 0; i < kSignalCount; ++i)
         sigaction(kFatalSignals[i], &previous[i], nullptr);
     sigaltstack(&previousStack, nullptr);

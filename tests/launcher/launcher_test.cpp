@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,7 +138,7 @@ TEST_F(LauncherTest, EndsAtOnceWhileAnotherHoldsTheWindow) {
 }
 
 TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
-    // Reading a pipe with no writer blocks, which holds the launcher still for the fault.
+    // Opening a pipe that has no writer blocks, which holds the launcher still for the fault.
     ASSERT_EQ(mkfifo((folder_ / "install.dat").c_str(), 0700), 0);
     StartedProgram launcher = startLauncher();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -147,7 +148,9 @@ TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
     ASSERT_TRUE(launcherWindowExists());
 
     kill(launcher.pid, SIGSEGV);
-    EXPECT_EQ(waitForExit(launcher.pid), kExitCrashed);
+    std::optional<int> exitCode = waitForExit(launcher.pid, 60);
+    ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
+    EXPECT_EQ(*exitCode, kExitCrashed);
     EXPECT_FALSE(launcherWindowExists());
     EXPECT_TRUE(childProcesses().empty());
 }

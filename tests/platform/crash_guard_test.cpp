@@ -44,6 +44,15 @@ int overflowTheStack(void*) {
     return recurseDeeply(nullptr, 0);
 }
 
+// Blocks SIGSEGV, as a parent may have left it, and faults under the guard.
+int faultWithSegvBlocked() {
+    sigset_t segv;
+    sigemptyset(&segv);
+    sigaddset(&segv, SIGSEGV);
+    sigprocmask(SIG_BLOCK, &segv, nullptr);
+    return runUnderCrashGuard(writeToUnmappedMemory, nullptr, kCrashed);
+}
+
 TEST(CrashGuardTest, ReturnsWhatTheBodyReturns) {
     EXPECT_EQ(runUnderCrashGuard(returnSeven, nullptr, kCrashed), 7);
 }
@@ -59,11 +68,20 @@ TEST(CrashGuardTest, FatalSignalsEndTheProcessWithTheCrashExitCode) {
     }
 }
 
+TEST(CrashGuardTest, ASignalTheCallerBlockedStillEndsTheRun) {
+    EXPECT_EXIT(std::exit(faultWithSegvBlocked()), ::testing::ExitedWithCode(kCrashed), "");
+}
+
 TEST(CrashGuardTest, PutsBackTheHandlersAndStackItReplaced) {
     struct sigaction handlerBefore;
     sigaction(SIGSEGV, nullptr, &handlerBefore);
     stack_t stackBefore;
     sigaltstack(nullptr, &stackBefore);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGBUS);
+    sigset_t maskBefore;
+    sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
 
     runUnderCrashGuard(returnSeven, nullptr, kCrashed);
 
@@ -74,6 +92,9 @@ TEST(CrashGuardTest, PutsBackTheHandlersAndStackItReplaced) {
     EXPECT_EQ(handlerAfter.sa_handler, handlerBefore.sa_handler);
     EXPECT_EQ(stackAfter.ss_sp, stackBefore.ss_sp);
     EXPECT_EQ(stackAfter.ss_flags, stackBefore.ss_flags);
+    sigset_t maskAfter;
+    sigprocmask(SIG_SETMASK, &maskBefore, &maskAfter);
+    EXPECT_TRUE(sigismember(&maskAfter, SIGBUS));
 }
 
 }  // namespace

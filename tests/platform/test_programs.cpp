@@ -75,6 +75,28 @@ int waitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::optional<int> waitForExit(pid_t pid, double timeoutSeconds) {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (childRunning(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return waitForExit(pid);
+}
+
+std::string processStatus(pid_t pid) {
+    fs::path process = fs::path("/proc") / std::to_string(pid);
+    std::string status;
+    std::ifstream in(process / "status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("State") || line.starts_with("Sig") || line.starts_with("ShdPnd")) {
+            status += line + "\n";
+        }
+    }
+    return status + "wchan: " + readText(process / "wchan") + "\n";
+}
+
 std::string readLine(int fd) {
     std::string line;
     char c;

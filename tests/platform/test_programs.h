@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ StartedProgram startProgram(const std::string& path, const std::vector<std::stri
 
 // Waits for pid to end: its exit code, or 128 + the signal that ended it.
 int waitForExit(pid_t pid);
+
+// As waitForExit, but gives up after timeoutSeconds: nothing when pid is still running then.
+std::optional<int> waitForExit(pid_t pid, double timeoutSeconds);
+
+// What the system says of a running process: its state, signal masks and where it waits.
+std::string processStatus(pid_t pid);
 
 // Reads one line from fd (without the newline); empty at end of input.
 std::string readLine(int fd);

@@ -225,7 +225,11 @@ TEST_F(PackDirectory, ArchiveThatCannotBeOpenedKeepsItsSlotUntilClosed) {
 
 TEST_F(PackDirectory, TablesAndNamesAreNeverOverrun) {
     std::vector<PackRecord> records;
-    for (int i = 0; i <= kPackFileCapacity; ++i) records.push_back({"f" + std::to_string(i), "d"});
+    for (int i = 0; i <= kPackFileCapacity; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        records.push_back({name, "d"});
+    }
     std::string big = writeArchive("401.pak", packArchive(1, records));
     openPack(big.c_str());
     ASSERT_EQ(packFileCount, kPackFileCapacity);

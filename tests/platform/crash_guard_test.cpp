@@ -19,9 +19,12 @@ int throwException(void*) {
     throw std::runtime_error("lost");
 }
 
-// An address that is not null (the sanitizers would step in first) but never mapped.
+// An address that is not null (the sanitizers would step in first) but never mapped; volatile,
+// so that the compiler does not see through it.
+volatile std::uintptr_t unmappedAddress = 16;
+
 int writeToUnmappedMemory(void*) {
-    volatile int* unmapped = reinterpret_cast<volatile int*>(std::uintptr_t{16});
+    volatile int* unmapped = reinterpret_cast<volatile int*>(unmappedAddress);
     *unmapped = 1;
     return 0;
 }

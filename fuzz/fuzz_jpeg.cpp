@@ -10,21 +10,9 @@
 #include "fuzz/jpeg_size.h"
 #include "support/image/jpeg_image.h"
 
-namespace {
-
-constexpr std::size_t kChoiceBytes = 16;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startQuietly();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX || fuzz::jpegTooLargeToDecode(data, size)) return 0;
-    std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
-    FuzzInput choices(data + choiceStart, size - choiceStart);
+    FuzzInput choices = fuzz::trailingChoices(data, size);
 
     // The image leaves the copy with the caller.
     unsigned char* file = fuzz::exactFileCopy(data, size);

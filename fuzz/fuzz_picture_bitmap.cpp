@@ -46,11 +46,6 @@ bool tgaTooLargeToConvert(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startQuietly();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
     if (!tgaTooLargeToConvert(data, size)) loadAsBitmap(data, size, ".tga");

@@ -1,4 +1,4 @@
-// Shared pieces of the fuzz targets: a quiet start, a reader over the fuzzer's bytes, a failure
+// Shared pieces of the fuzz targets: a reader over the fuzzer's bytes, a failure
 // that the fuzzer records as a crash, and per-target file names in the program folder.
 #pragma once
 
@@ -12,12 +12,6 @@
 #include <vector>
 
 #include "tests/support/host_files.h"
-
-// No dialog may wait for a click while a fuzzer runs: message boxes then only print.
-inline void startQuietly() {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-}
 
 // A broken promise of the code under test: abort, so that the fuzzer keeps the input.
 [[noreturn]] inline void fuzzFailure(const char* what) {

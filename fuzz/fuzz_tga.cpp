@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kChoiceBytes = 16;
-
 void copyRowsOut(TgaImage& image, int padding) {
     int width = image.width, height = image.height;
     if (width <= 0 || height <= 0) return;
@@ -27,15 +25,9 @@ void copyRowsOut(TgaImage& image, int padding) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startQuietly();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
-    std::size_t choiceStart = size > kChoiceBytes ? size - kChoiceBytes : 0;
-    FuzzInput choices(data + choiceStart, size - choiceStart);
+    FuzzInput choices = fuzz::trailingChoices(data, size);
 
     // The image takes the copy it loads from and frees it.
     unsigned char* file = fuzz::exactFileCopy(data, size);

@@ -211,11 +211,6 @@ void fuzzDither(FuzzInput& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startQuietly();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     auto routine = static_cast<Routine>(input.number(0, kRoutineCount - 1));

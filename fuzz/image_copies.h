@@ -97,6 +97,14 @@ class DestinationBuffer {
     unsigned char* bytes_;
 };
 
+// The choices of layouts and bit counts: the input's last bytes, which a picture reads as
+// pixels or ignores.
+inline FuzzInput trailingChoices(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kChoiceBytes = 16;
+    std::size_t start = size > kChoiceBytes ? size - kChoiceBytes : 0;
+    return FuzzInput(data + start, size - start);
+}
+
 // The input as a whole picture file in a malloc block of exactly its size (a read past the end
 // is caught); nullptr when there is no memory.
 inline unsigned char* exactFileCopy(const std::uint8_t* data, std::size_t size) {

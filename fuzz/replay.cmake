@@ -24,7 +24,8 @@ foreach(target tga jpeg picture_bitmap settings pack transfers)
         continue()
     endif()
     add_executable(fuzz_replay_${target}
-        ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp ${PROJECT_SOURCE_DIR}/fuzz/quiet_start.cpp
+        ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(fuzz_replay_${target} PRIVATE ${fuzz_replay_libraries_${target}})
     target_include_directories(fuzz_replay_${target} PRIVATE ${PROJECT_SOURCE_DIR})
     pocketlaunch_warnings(fuzz_replay_${target})

@@ -48,7 +48,7 @@ class LauncherTest : public ::testing::Test {
         return waitForExit(startLauncher(arguments).pid);
     }
 
-    std::string errors() const { return readText(errorFile()); }
+    std::string errors() const { return readHostFile(errorFile()); }
     fs::path errorFile() const { return logs_ / "stderr.txt"; }
 
     IsolatedSession session_;

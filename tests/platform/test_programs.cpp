@@ -16,17 +16,6 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pocketlaunch-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 IsolatedSession::IsolatedSession() {
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     unsetenv("DISPLAY");
@@ -94,7 +83,7 @@ std::string processStatus(pid_t pid) {
             status += line + "\n";
         }
     }
-    return status + "wchan: " + readText(process / "wchan") + "\n";
+    return status + "wchan: " + readHostFile(process / "wchan") + "\n";
 }
 
 std::string readLine(int fd) {
@@ -114,13 +103,6 @@ std::vector<std::string> waitForLines(const fs::path& file, double timeoutSecond
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 ProbeReport waitForProbeReport(const fs::path& folder, double timeoutSeconds) {

@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
-// A fresh folder (mode 0700) under the system's temporary folder, removed with its content.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+#include "tests/support/host_files.h"
 
 // Gives this process, and what it starts, a private runtime folder of its own (so window markers
 // of parallel tests never meet) and no display (so no message box is shown).
 class IsolatedSession {
   public:
     IsolatedSession();
-    const std::filesystem::path& runtimeFolder() const { return runtime_.path(); }
+    std::filesystem::path runtimeFolder() const { return runtime_.path(); }
 
   private:
     ScratchFolder runtime_;
@@ -78,9 +66,6 @@ std::string readLine(int fd);
 
 // The lines of a file, waiting up to timeoutSeconds for it to appear; none when it does not.
 std::vector<std::string> waitForLines(const std::filesystem::path& file, double timeoutSeconds);
-
-// The text of a file, empty when there is none.
-std::string readText(const std::filesystem::path& file);
 
 // What process_probe found when it started, from "probe_report.txt" in its folder.
 struct ProbeReport {

@@ -29,6 +29,7 @@ inline void writeHostFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+// A fresh folder (mode 0700), removed with everything in it at the end.
 class ScratchFolder {
   public:
     // A new folder in parent whose name starts with prefix.
@@ -36,6 +37,9 @@ class ScratchFolder {
         std::string pattern = parent + "/" + prefix + "XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
+    // A new folder under the system's temporary folder.
+    ScratchFolder()
+        : ScratchFolder(std::filesystem::temp_directory_path().string(), "pocketlaunch-test-") {}
     ~ScratchFolder() {
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
@@ -46,6 +50,9 @@ class ScratchFolder {
     // Empty when the folder could not be made.
     const std::string& path() const { return path_; }
     std::string name() const { return std::filesystem::path(path_).filename().string(); }
+    std::filesystem::path operator/(const std::string& name) const {
+        return std::filesystem::path(path_) / name;
+    }
 
   private:
     std::string path_;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer_reference.h"
+#include "support/image/pixel_transfer/reference.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>

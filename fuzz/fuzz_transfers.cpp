@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer_reference.h"
+#include "support/image/pixel_transfer/reference.h"
 
 namespace {
 

@@ -30,5 +30,5 @@ int runWinMain(void* commandLine) {
 
 int main(int argc, char** argv) {
     std::u16string commandLine = commandLineOf(argc, argv);
-    return runUnderCrashGuard(runWinMain, commandLine.data(), kExitCrashed);
+    return pocketlaunch::detail::runUnderCrashGuard(runWinMain, commandLine.data(), kExitCrashed);
 }

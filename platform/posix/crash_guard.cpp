@@ -25,6 +25,8 @@ void endRun(int) {
 
 }  // namespace
 
+namespace pocketlaunch::detail {
+
 int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode) {
     exitCode = crashExitCode;
     stack_t stack = {};
@@ -61,3 +63,5 @@ int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode) {
     sigaltstack(&previousStack, nullptr);
     return result;
 }
+
+}  // namespace pocketlaunch::detail

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/windows_ce.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -85,6 +85,8 @@ std::string writeTarget(std::string path) {
 
 }  // namespace
 
+namespace pocketlaunch::detail {
+
 std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     // "e" makes the descriptor close-on-exec, so no file of ours reaches the game.
     std::string streamMode = std::string(mode) + "e";
@@ -125,3 +127,5 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
     syncFolderOf(path);
     return true;
 }
+
+}  // namespace pocketlaunch::detail

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/windows_ce.h"
 #include "support/files/paths.h"
 
@@ -19,7 +20,7 @@ const char* platformPath(const char* name) {
 std::FILE* openFile(const char* name, int mode) {
     const char* streamMode = mode == kOpenRead ? "rb" : mode == kOpenWrite ? "wb" : "r+b";
     const char* path = platformPath(name);
-    return path == nullptr ? nullptr : openPlatformFile(path, streamMode);
+    return path == nullptr ? nullptr : pocketlaunch::detail::openPlatformFile(path, streamMode);
 }
 
 int closeFile(std::FILE* file) {
@@ -79,10 +80,10 @@ int writeWholeFile(const char* name, const void* buffer, int count) {
 int replaceWholeFile(const char* name, const void* buffer, int count) {
     const char* path = platformPath(name);
     if (path == nullptr || count < 0 || (buffer == nullptr && count > 0)) return 0;
-    return replacePlatformFile(path, buffer, static_cast<std::size_t>(count)) ? count : 0;
+    return pocketlaunch::detail::replacePlatformFile(path, buffer, static_cast<std::size_t>(count)) ? count : 0;
 }
 
 int fileMissing(const char* name) {
     const char* path = platformPath(name);
-    return path != nullptr && platformFileMissing(path) ? 1 : 0;
+    return path != nullptr && pocketlaunch::detail::platformFileMissing(path) ? 1 : 0;
 }

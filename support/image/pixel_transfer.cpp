@@ -1,8 +1,8 @@
 // The public transfer routines: flattened layouts in, one request out to the transfer engine.
 #include "support/image/pixel_transfer.h"
 
-#include "support/image/pixel_transfer_fast.h"
-#include "support/image/pixel_transfer_reference.h"
+#include "support/image/pixel_transfer/fast.h"
+#include "support/image/pixel_transfer/reference.h"
 
 void transferPixels(const TransferRequest& request) {
     const std::optional<TransferWalk> walk = planTransferWalk(request);

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "support/image/pixel_transfer_fast.h"
-#include "support/image/pixel_transfer_reference.h"
+#include "support/image/pixel_transfer/fast.h"
+#include "support/image/pixel_transfer/reference.h"
 
 namespace {
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+using pocketlaunch::detail::GuardedBody;
+using pocketlaunch::detail::runUnderCrashGuard;
+
 constexpr int kCrashed = 70;
 
 int returnSeven(void*) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/windows_ce.h"
 #include "test_programs.h"
 
@@ -149,7 +150,7 @@ TEST_F(ProcessTest, FailsForWhatCannotBeStarted) {
 TEST_F(ProcessTest, OnlyInheritableDescriptorsReachTheProgram) {
     std::vector<int> before = inheritableFds();
     ScratchFolder folder;
-    std::FILE* file = openPlatformFile((folder / "settings.ini").c_str(), "wb");
+    std::FILE* file = pocketlaunch::detail::openPlatformFile((folder / "settings.ini").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpszClassName = u"game";

@@ -2,6 +2,8 @@
 // a fault anywhere inside ends the run with a known exit code instead of a crash.
 #pragma once
 
+namespace pocketlaunch::detail {
+
 using GuardedBody = int (*)(void* context);
 
 // Runs body(context) and returns its result. A C++ exception that leaves body makes the result
@@ -11,3 +13,5 @@ using GuardedBody = int (*)(void* context);
 // signal handlers, the alternate signal stack and the unblocked mask are in place only while
 // body runs.
 int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode);
+
+}  // namespace pocketlaunch::detail

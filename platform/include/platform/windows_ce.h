@@ -177,14 +177,3 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
                                 HANDLE section, DWORD offset);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 int WINAPI GetObject(HGDIOBJ object, int size, void* buffer);
-
-// Files (files.cpp): opens a CE path (backslashes become slashes) as a close-on-exec C stream.
-std::FILE* openPlatformFile(const char* cePath, const char* mode);
-// True only when nothing lies at the CE path; a path that cannot be looked at counts as taken.
-bool platformFileMissing(const char* cePath);
-// Puts count bytes in place of the file at the CE path (following a symbolic link) so that the
-// file is never seen cut: they go to a new file in the same folder, which is flushed to the disk
-// and renamed over the old one, keeping its permission bits and owner. A file this process may
-// not write is left alone. On any failure the new file is removed, the old one stays as it was
-// and the result is false.
-bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);

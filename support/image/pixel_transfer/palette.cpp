@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "support/image/pixel_transfer_rows.h"
+#include "support/image/pixel_transfer/rows.h"
 
 PaletteExpand::PaletteExpand(const unsigned char* palette, int highestIndex,
                              ByteChannelOrder destination, bool backward)

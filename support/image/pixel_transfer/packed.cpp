@@ -1,8 +1,8 @@
 // Two-byte packed pixels (5-5-5 and the like) to byte channels, 1:1, eight pixels per vector step.
 #include <cstring>
 
-#include "support/image/pixel_transfer_rows.h"
-#include "support/image/pixel_transfer_simd.h"
+#include "support/image/pixel_transfer/rows.h"
+#include "support/image/pixel_transfer/simd.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer_layout.h"
+#include "support/image/pixel_transfer/layout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // downscales, in either walking direction. Each gives the general walk's bytes exactly.
 #pragma once
 
-#include "support/image/pixel_transfer_layout.h"
+#include "support/image/pixel_transfer/layout.h"
 
 // Runs the transfer if a fast path fits it; false leaves it to the general walk.
 bool transferFast(const TransferRequest& request, const TransferWalk& walk);

@@ -1,7 +1,7 @@
 // Recognises the layouts a fast path serves and drives its row converter over the rows.
-#include "support/image/pixel_transfer_fast.h"
+#include "support/image/pixel_transfer/fast.h"
 
-#include "support/image/pixel_transfer_rows.h"
+#include "support/image/pixel_transfer/rows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Byte-channel to byte-channel rows, 1:1: a byte shuffle, four pixels per vector step.
 #include <cstring>
 
-#include "support/image/pixel_transfer_rows.h"
-#include "support/image/pixel_transfer_simd.h"
+#include "support/image/pixel_transfer/rows.h"
+#include "support/image/pixel_transfer/simd.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The general resampling walk: every layout, every size, one pixel word at a time.
 #include <cstdlib>
 
-#include "support/image/pixel_transfer_reference.h"
+#include "support/image/pixel_transfer/reference.h"
 
 namespace {
 

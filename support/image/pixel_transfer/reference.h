@@ -2,7 +2,7 @@
 // paths to the general walk.
 #pragma once
 
-#include "support/image/pixel_transfer_layout.h"
+#include "support/image/pixel_transfer/layout.h"
 
 // Runs a transfer: a fast path where one fits the layouts, the general walk otherwise.
 void transferPixels(const TransferRequest& request);

@@ -3,8 +3,8 @@
 // columns are added and averaged by the truncated reciprocal, exactly as the general walk does.
 #include <algorithm>
 
-#include "support/image/pixel_transfer_rows.h"
-#include "support/image/pixel_transfer_simd.h"
+#include "support/image/pixel_transfer/rows.h"
+#include "support/image/pixel_transfer/simd.h"
 
 namespace {
 

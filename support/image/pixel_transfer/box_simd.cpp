@@ -2,14 +2,14 @@
 // 16-bit lanes A, B, C, 0: a unit is one pixel, or for even box widths two neighbouring pixels
 // added by a multiply-add with ones. The units of each box are then added across and averaged
 // with a high multiply, which is the truncated reciprocal's product shifted right by 16.
-#include "support/image/pixel_transfer_simd.h"
+#include "support/image/pixel_transfer/simd.h"
 
 #ifdef POCKETLAUNCH_X86_SIMD
 
 #include <algorithm>
 #include <cstring>
 
-#include "support/image/pixel_transfer_rows.h"
+#include "support/image/pixel_transfer/rows.h"
 
 namespace {
 

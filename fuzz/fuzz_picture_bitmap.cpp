@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/jpeg_size.h"
 #include "platform/windows_ce.h"
 #include "support/files/file_access.h"
+#include "support/image/image.h"
 #include "support/image/picture_bitmap.h"
 
 namespace {
@@ -34,21 +34,16 @@ void loadAsBitmap(const std::uint8_t* data, std::size_t size, const char* suffix
     fuzzCheck(DeleteObject(bitmap) == TRUE, "DeleteObject of a new bitmap");
 }
 
-// Pixels a TGA header may declare for the fuzzer to convert it: a few run-length packets can
-// declare millions, which only make the run slow.
-constexpr std::uint64_t kMaxTgaPixels = std::uint64_t{1} << 18;
-
-bool tgaTooLargeToConvert(const std::uint8_t* data, std::size_t size) {
-    if (size < 18) return false;
-    std::uint64_t width = data[12] | data[13] << 8, height = data[14] | data[15] << 8;
-    return width * height > kMaxTgaPixels;
-}
+// Pictures the fuzzer converts: a few run-length packets or a JPEG header of a few bytes can
+// declare millions of pixels, which only make the run slow.
+constexpr std::uint64_t kAffordablePixels = std::uint64_t{1} << 18;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
-    if (!tgaTooLargeToConvert(data, size)) loadAsBitmap(data, size, ".tga");
-    if (!fuzz::jpegTooLargeToDecode(data, size)) loadAsBitmap(data, size, ".jpg");
+    setImagePixelLimit(kAffordablePixels);
+    loadAsBitmap(data, size, ".tga");
+    loadAsBitmap(data, size, ".jpg");
     return 0;
 }

@@ -1,6 +1,7 @@
 // TGA pictures from hostile bytes: loaded, copied out in many layouts and sizes, row by row,
-// dithered in place and copied again. The input is the whole file; the choices of layouts and
-// bit counts come from its last bytes, which a picture reads as pixels or ignores.
+// dithered in place and copied again. The input is the whole file; the choices of the pixel
+// limit, layouts and bit counts come from its last bytes, which a picture reads as pixels or
+// ignores.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ void copyRowsOut(TgaImage& image, int padding) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > INT32_MAX) return 0;
     FuzzInput choices = fuzz::trailingChoices(data, size);
+    setImagePixelLimit(fuzz::pixelLimitFromInput(choices));
 
     // The image takes the copy it loads from and frees it.
     unsigned char* file = fuzz::exactFileCopy(data, size);
@@ -35,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TgaImage image;
     int result = image.loadMemory(file, static_cast<int>(size));
     fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");
+    if (result == kImageDone) {
+        fuzzCheck(std::uint64_t(image.width) * std::uint64_t(image.height) <= imagePixelLimit(),
+                  "a picture over the pixel limit loaded");
+    }
     if (result == kImageLoadFailed) {
         fuzzCheck(image.fileData == nullptr, "a failed load keeps a buffer");
     }

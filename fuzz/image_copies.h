@@ -105,6 +105,14 @@ inline FuzzInput trailingChoices(const std::uint8_t* data, std::size_t size) {
     return FuzzInput(data + start, size - start);
 }
 
+// The pixel limit for one input, taken from its choices: mostly the most a fuzzer can decode
+// quickly, else a low one (0 to 32,512 pixels) so that pictures on both sides of the limit come.
+inline std::uint64_t pixelLimitFromInput(FuzzInput& choices) {
+    constexpr std::uint64_t kAffordablePixels = std::uint64_t{1} << 20;
+    int pick = choices.number(0, 255);
+    return pick < 128 ? kAffordablePixels : std::uint64_t(pick - 128) * 256;
+}
+
 // The input as a whole picture file in a malloc block of exactly its size (a read past the end
 // is caught); nullptr when there is no memory.
 inline unsigned char* exactFileCopy(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,8 @@
 #                                               transfers (all when none is named)
 #
 # Corpora grow in build/fuzz-corpus/<target> from run to run; seeds come from fuzz/corpus/ and
-# from the pictures in tests/data. Inputs that crash land in build/fuzz-artifacts/<target>/.
+# from the pictures in tests/data; a target with a dictionary fuzz/<target>.dict gets it.
+# Inputs that crash land in build/fuzz-artifacts/<target>/.
 # FUZZ_SKIP_BUILD=1 runs what is built already (for several copies of the script at once).
 # FUZZ_ARGS adds libFuzzer options. Exit status 1 when any target crashed.
 set -euo pipefail
@@ -63,10 +64,12 @@ for target in "${targets[@]}"; do
   log=build/fuzz-artifacts/$target.log
   crashes_before=$(find "$artifacts" -type f | wc -l)
   echo "== fuzz_$target for ${seconds}s (log: $log)"
+  dictionary=()
+  [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   status=0
   # shellcheck disable=SC2086 # FUZZ_ARGS holds separate options
   "$run_root/$target/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" ${FUZZ_ARGS:-} \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dictionary[@]}" ${FUZZ_ARGS:-} \
     "$corpus" "${seed_dirs[@]}" >"$log" 2>&1 || status=$?
 
   # Logs may hold the bytes of inputs: grep them as text.

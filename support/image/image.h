@@ -1,5 +1,5 @@
-// Picture objects: one interface for every picture format, a shared grey palette, and the
-// factory that picks the format from a file name.
+// Picture objects: one interface for every picture format, a shared grey palette, the limit on
+// the size of pictures, and the factory that picks the format from a file name.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,18 @@
 // Results of the image operations.
 constexpr int kImageDone = 0;
 constexpr int kImageLoadFailed = 1;
+constexpr int kImageSaveFailed = 1;
+constexpr int kImageCopyFailed = 1;
 constexpr int kImageNotSupported = -1;
+
+// Pictures of more pixels than the limit are refused by loadMemory before anything is allocated
+// for them (TGA and JPEG alike), so that a small file declaring a huge picture costs neither
+// gigabytes nor seconds. The default, 2^25 pixels, takes an 8K frame (7680 x 4320) or a
+// 32-megapixel photo; programs that show larger pictures raise it, and
+// setImagePixelLimit(UINT64_MAX) lifts it.
+constexpr std::uint64_t kDefaultImagePixelLimit = std::uint64_t{1} << 25;
+void setImagePixelLimit(std::uint64_t pixels);
+std::uint64_t imagePixelLimit();
 
 // 256 entries of three bytes, entry i holding i, i, i: the palette of 8-bit pictures that carry
 // no colour map. Every TgaImage construction writes it.
@@ -28,6 +39,7 @@ class Image {
     // Loads a whole file held in memory. Who owns data afterwards depends on the class.
     virtual int loadMemory(unsigned char* data, int size);
     // Writes pixels as an uncompressed TGA file; a negative height marks rows as top first.
+    // Returns 0 when written.
     virtual int saveTga(const char* fileName, const unsigned char* pixels, int bitsPerPixel,
                         int width, int height);
     // Releases the pixels; the dimensions stay.

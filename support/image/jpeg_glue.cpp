@@ -1,13 +1,17 @@
 #include "support/image/jpeg_glue.h"
 
+#include <climits>
+
 #include <jerror.h>
+
+namespace pocketlaunch::detail {
 
 namespace {
 
 void doNothing(j_decompress_ptr) {}
 
 // The whole file was in the buffer: nothing more can come, so end the stream as a file that
-// was cut off, the way the library's own memory source does.
+// was cut off.
 boolean supplyEndOfImage(j_decompress_ptr info) {
     static const JOCTET endOfImage[2] = {0xFF, JPEG_EOI};
     WARNMS(info, JWRN_JPEG_EOF);
@@ -25,6 +29,20 @@ void skipWithinBuffer(j_decompress_ptr info, long count) {
     source->next_input_byte += skipped;
     source->bytes_in_buffer -= skipped;
 }
+
+// Called before each piece of input the decoder absorbs, so at the latest at the first row of
+// a new scan.
+void stopAfterTooManyScans(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans) return;
+    reinterpret_cast<JpegScanLimit*>(info->progress)->exceeded = true;
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jumpBuffer, 1);
+}
+
+// Room for the coefficients of a four-component picture (2 bytes a sample) and the library's
+// row buffers, on top of its tables, which do not grow with the picture.
+constexpr std::uint64_t kLibraryBytesPerPixel = 10;
+constexpr std::uint64_t kLibraryTableBytes = std::uint64_t{16} << 20;
 
 }  // namespace
 
@@ -47,3 +65,19 @@ void useMemorySource(j_decompress_ptr info, const unsigned char* data, std::size
     source->resync_to_restart = jpeg_resync_to_restart;
     source->term_source = doNothing;
 }
+
+void limitScans(j_decompress_ptr info, JpegScanLimit& limit) {
+    limit.standard.progress_monitor = stopAfterTooManyScans;
+    limit.exceeded = false;
+    info->progress = &limit.standard;
+}
+
+void limitLibraryMemory(j_decompress_ptr info, std::uint64_t pixelLimit) {
+    constexpr std::uint64_t kMost = LONG_MAX;
+    std::uint64_t bytes = pixelLimit > (kMost - kLibraryTableBytes) / kLibraryBytesPerPixel
+                              ? kMost
+                              : kLibraryTableBytes + pixelLimit * kLibraryBytesPerPixel;
+    info->mem->max_memory_to_use = static_cast<long>(bytes);
+}
+
+}  // namespace pocketlaunch::detail

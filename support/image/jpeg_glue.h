@@ -1,12 +1,16 @@
 // What libjpeg expects from its user: an error manager that turns fatal errors into a jump
-// back to the decoder, and a data source over a buffer that holds a whole file.
+// back to the decoder, a data source over a buffer that holds a whole file, and the limits
+// that keep a hostile stream from costing minutes of work or gigabytes of memory.
 #pragma once
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
+
+namespace pocketlaunch::detail {
 
 // The library's standard error manager followed by the jump buffer; the decompressor's err
 // points at the start, so jpegErrorExit reaches the jump buffer through it.
@@ -20,4 +24,30 @@ struct JpegErrorManager {
 
 // Reads from data[0, size). A stream that ends early is finished with a warning and an inserted
 // end-of-image marker, so what arrived is still decoded; a skip past the end stops at the end.
+//
+// The library's own memory source (jpeg_mem_src) is not used: it is not part of the version 62
+// interface (it came with libjpeg 8, and only some builds of the older interface carry it), and
+// with a source of our own the end of the data is handled the same way on every build.
 void useMemorySource(j_decompress_ptr info, const unsigned char* data, std::size_t size);
+
+// Scans a stream may have. Every scan of a progressive or multi-scan picture walks all the
+// picture's blocks again, so a few bytes per scan can buy seconds of work. Encoders write far
+// fewer: libjpeg's own progressive scripts 10 scans for colour, 6 for grey and 18 for four
+// components. 100 leaves five times the largest of those, and keeps a hostile picture at the
+// default pixel limit within a few seconds.
+constexpr int kMaxJpegScans = 100;
+
+// A progress monitor that stops the decode, through the jump buffer of the error manager, once
+// the stream starts its scan number kMaxJpegScans + 1. exceeded tells that cause apart.
+struct JpegScanLimit {
+    jpeg_progress_mgr standard;
+    bool exceeded = false;
+};
+void limitScans(j_decompress_ptr info, JpegScanLimit& limit);
+
+// Caps the memory libjpeg itself may take (coefficient buffers of multi-scan pictures above
+// all) at 16 MB plus 10 bytes for each pixel the limit allows: enough for a four-component
+// progressive picture at the limit. Past it the decode fails with JERR_NO_BACKING_STORE.
+void limitLibraryMemory(j_decompress_ptr info, std::uint64_t pixelLimit);
+
+}  // namespace pocketlaunch::detail

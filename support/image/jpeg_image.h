@@ -2,6 +2,8 @@
 #pragma once
 
 #include "support/image/image.h"
+#include "support/image/ink_colors.h"
+#include "support/image/jpeg_decode.h"
 
 class JpegImage : public Image {
   public:
@@ -10,14 +12,15 @@ class JpegImage : public Image {
 
     int loadFile(const char* fileName) override;
     // Decodes into pixels of its own; data stays the caller's on every path. 1 when the library
-    // rejects the data or no memory is left for the pixels.
+    // rejects the data, the picture has more pixels than imagePixelLimit() or more scans than a
+    // real encoder writes, or no memory is left for it.
     int loadMemory(unsigned char* data, int size) override;
     int freePixels() override;
     // Red of colour pictures, the grey level, the fourth sample of four-component pictures.
     int copyChannelInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
                         int bits, int shift, int width, int height) override;
     // Grey pictures give their level in all three channels; four-component (CMYK) pictures
-    // their real colours. 1 when no memory is left for converting CMYK.
+    // their real colours. Returns 1 when no memory is left for converting CMYK, else 0.
     int copyRgbInto(unsigned char* destination, int spare, int bytesPerPixel, int rowStride,
                     int redBits, int greenBits, int blueBits, int fourthBits, int redShift,
                     int greenShift, int blueShift, int fourthShift, int width, int height) override;
@@ -27,4 +30,11 @@ class JpegImage : public Image {
 
     // Rows top first, width x components bytes each, no padding.
     unsigned char* pixels = nullptr;
+
+  private:
+    friend pocketlaunch::detail::JpegFailure pocketlaunch::detail::decodeJpeg(
+        JpegImage& image, const unsigned char* data, std::size_t size);
+
+    // How the samples of a four-component picture hold its inks.
+    pocketlaunch::detail::InkSamples inkSamples_ = pocketlaunch::detail::InkSamples::AdobeInverted;
 };

@@ -9,7 +9,17 @@
 #include "support/image/pixel_transfer.h"
 #include "support/image/tga_layout.h"
 
+using pocketlaunch::detail::kTgaColorMapSize;
+using pocketlaunch::detail::kTgaHeaderSize;
+using pocketlaunch::detail::kTgaTopFirst;
+using pocketlaunch::detail::readTgaWord;
+using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::toReadableTga;
+
 namespace {
+
+constexpr unsigned char kNewHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr unsigned char kNewDescriptor = 8;
 
 // The picture as the copying operations describe it to the transfers, read from the file's own
 // header each time. Rows stored bottom first are walked from the last stored row, so the top
@@ -45,6 +55,8 @@ bool writeAll(std::FILE* file, const unsigned char* bytes, std::uint64_t count) 
 
 TgaImage::TgaImage() {
     imageFlag = 1;
+    std::memcpy(header, kNewHeader, sizeof header);
+    descriptor = kNewDescriptor;
     for (int i = 0; i < 256; ++i) {
         grayPalette[3 * i] = grayPalette[3 * i + 1] = grayPalette[3 * i + 2] =
             static_cast<unsigned char>(i);
@@ -67,10 +79,15 @@ int TgaImage::loadFile(const char* fileName) {
 
 int TgaImage::loadMemory(unsigned char* data, int size) {
     freePixels();
-    unsigned char* readable = toReadableTga(data, size > 0 ? static_cast<std::size_t>(size) : 0);
+    unsigned char* readable = nullptr;
+    TgaRejection rejection =
+        toReadableTga(data, size > 0 ? static_cast<std::size_t>(size) : 0, &readable);
     if (readable != data) std::free(data);
-    if (readable == nullptr) {
+    if (rejection != TgaRejection::None) {
+        // Nothing of the previous picture stays: a later saveTga writes a new image's header.
         width = height = bitsPerPixel = 0;
+        std::memcpy(header, kNewHeader, sizeof header);
+        descriptor = kNewDescriptor;
         return kImageLoadFailed;
     }
     fileData = readable;
@@ -86,16 +103,24 @@ int TgaImage::saveTga(const char* fileName, const unsigned char* pixels, int bit
                       int width, int height) {
     std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
     if (width < 0 || width > 0xFFFF || rows > 0xFFFF || bitsPerPixel < 0 || bitsPerPixel > 0xFF) {
-        return kImageLoadFailed;
+        return kImageSaveFailed;
     }
     std::uint64_t pixelBytes = std::uint64_t(bitsPerPixel) * std::uint64_t(width) * rows / 8;
-    if (pixelBytes > 0 && pixels == nullptr) return kImageLoadFailed;
+    if (pixelBytes > 0 && pixels == nullptr) return kImageSaveFailed;
     if (height < 0) descriptor = kTgaTopFirst;
 
     std::FILE* file = openFile(fileName, kOpenWrite);
-    if (file == nullptr) return kImageLoadFailed;
+    if (file == nullptr) return kImageSaveFailed;
     unsigned char fileHeader[kTgaHeaderSize];
     std::memcpy(fileHeader, header, sizeof header);
+    // A header that announces a colour map gets the loaded picture's map after it, so the file
+    // reads back as the same picture; without a map at hand the header announces none.
+    bool announcesMap = (header[1] & 1) != 0;
+    const unsigned char* map = announcesMap && fileData != nullptr ? palette() : nullptr;
+    if (announcesMap && map == nullptr) {
+        fileHeader[1] = 0;
+        std::memset(fileHeader + 3, 0, 5);  // first index, length, entry size
+    }
     fileHeader[12] = static_cast<unsigned char>(width & 0xFF);
     fileHeader[13] = static_cast<unsigned char>(width >> 8);
     fileHeader[14] = static_cast<unsigned char>(rows & 0xFF);
@@ -103,10 +128,11 @@ int TgaImage::saveTga(const char* fileName, const unsigned char* pixels, int bit
     fileHeader[16] = static_cast<unsigned char>(bitsPerPixel);
     fileHeader[17] = descriptor;
     bool written = writeAll(file, fileHeader, sizeof fileHeader) &&
+                   (map == nullptr || writeAll(file, map, kTgaColorMapSize)) &&
                    writeAll(file, pixels, pixelBytes) && std::fflush(file) == 0 &&
                    !std::ferror(file);
     closeFile(file);
-    return written ? kImageDone : kImageLoadFailed;
+    return written ? kImageDone : kImageSaveFailed;
 }
 
 int TgaImage::freePixels() {

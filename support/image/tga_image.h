@@ -10,13 +10,16 @@ class TgaImage : public Image {
 
     int loadFile(const char* fileName) override;
     // Takes data (a malloc block) in every case and frees it when done with it. A file that is
-    // not a picture it can read, or is shorter than its header says, gives 1 and an empty
-    // picture. Files in the plain layout are read in place; the other variants (ID field, other
-    // colour maps, run-length encoding, right-to-left rows, 15-bit, grey with alpha) are
-    // decoded once into that layout here.
+    // not a picture it can read, is shorter than its header says or has more pixels than
+    // imagePixelLimit() gives 1, an empty picture and the header and descriptor of a new image.
+    // Files in the plain layout are read in place; the other variants (ID field, other colour
+    // maps, run-length encoding, right-to-left rows, 15-bit, grey with alpha) are decoded once
+    // into that layout here, and header, descriptor and bitsPerPixel then describe that layout.
     int loadMemory(unsigned char* data, int size) override;
-    // Writes header, width, height, depth, descriptor and the pixel bytes. 1 when the file
-    // cannot be written whole or the size does not fit the file's fields (nothing written).
+    // Writes header, width, height, depth, descriptor, the loaded picture's colour map when the
+    // header announces one, and the pixel bytes. Returns 1 when the file cannot be written
+    // whole, or the size does not fit the file's fields or pixels are missing (nothing written),
+    // else 0.
     int saveTga(const char* fileName, const unsigned char* pixels, int bitsPerPixel, int width,
                 int height) override;
     int freePixels() override;
@@ -33,8 +36,8 @@ class TgaImage : public Image {
     virtual const unsigned char* palette();
 
     unsigned char* fileData = nullptr;
-    unsigned char header[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    unsigned char descriptor = 8;
+    unsigned char header[12];
+    unsigned char descriptor;
 
   private:
     bool hasColorMap() const;

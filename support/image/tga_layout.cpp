@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/image/image.h"
+
+namespace pocketlaunch::detail {
+
 namespace {
 
 void writeWord(unsigned char* bytes, unsigned value) {
@@ -12,7 +16,8 @@ void writeWord(unsigned char* bytes, unsigned value) {
     bytes[1] = static_cast<unsigned char>(value >> 8);
 }
 
-enum class PixelKind { Indexed, Rgb555, Rgb24, Rgb32, GreyAlpha, Unreadable };
+// Other: a depth the copying operations skip. Its bytes are kept as stored.
+enum class PixelKind { Indexed, Rgb555, Rgb24, Rgb32, GreyAlpha, Other };
 
 struct TgaHeader {
     unsigned idLength;
@@ -39,30 +44,42 @@ struct TgaHeader {
           descriptor(bytes[17]) {}
 
     bool runLengthEncoded() const { return imageType >= 9 && imageType <= 11; }
-    // 1 colour-mapped, 2 true colour, 3 grey; 0 for anything else.
-    unsigned baseType() const {
-        unsigned base = runLengthEncoded() ? imageType - 8 : imageType;
-        return base >= 1 && base <= 3 ? base : 0;
-    }
+    bool grey() const { return imageType == 3 || imageType == 11; }
     unsigned mapEntryBytes() const { return (mapEntryBits + 7) / 8; }
     std::size_t mapBytes() const {
         return hasColorMap ? std::size_t{mapLength} * mapEntryBytes() : 0;
     }
     bool plainColorMap() const { return mapFirst == 0 && mapLength == 256 && mapEntryBits == 24; }
+    std::uint64_t pixelCount() const { return std::uint64_t{width} * height; }
 
+    // The depth decides how pixels are read; the image type only tells 16-bit grey with alpha
+    // from 5-5-5 colour, and run-length data from plain.
     PixelKind kind() const {
-        unsigned base = baseType();
-        if (base == 0) return PixelKind::Unreadable;
-        // 8-bit pixels index the colour map, or the grey palette without one.
-        if (depth == 8) return PixelKind::Indexed;
-        if (base == 2 && (depth == 15 || depth == 16)) return PixelKind::Rgb555;
-        if (base == 3 && depth == 16) return PixelKind::GreyAlpha;
-        if (base == 2 && depth == 24) return PixelKind::Rgb24;
-        if (base == 2 && depth == 32) return PixelKind::Rgb32;
-        return PixelKind::Unreadable;
+        switch (depth) {
+            case 8:
+                return PixelKind::Indexed;  // the colour map, or the grey palette without one
+            case 15:
+                return PixelKind::Rgb555;
+            case 16:
+                return grey() ? PixelKind::GreyAlpha : PixelKind::Rgb555;
+            case 24:
+                return PixelKind::Rgb24;
+            case 32:
+                return PixelKind::Rgb32;
+            default:
+                return PixelKind::Other;
+        }
+    }
+
+    // The type byte of the plain layout the picture is decoded into.
+    unsigned char readableType(PixelKind kind) const {
+        if (kind == PixelKind::Other) return static_cast<unsigned char>(imageType);
+        if (kind == PixelKind::Indexed) return hasColorMap ? 1 : 3;
+        return 2;
     }
 };
 
+// Bytes of one stored pixel of a kind the copying operations read.
 unsigned storedPixelBytes(PixelKind kind) {
     switch (kind) {
         case PixelKind::Indexed:
@@ -82,13 +99,23 @@ unsigned readablePixelBytes(PixelKind kind) {
     return kind == PixelKind::GreyAlpha ? 4 : storedPixelBytes(kind);
 }
 
-unsigned readableDepth(PixelKind kind) {
-    return readablePixelBytes(kind) * 8;
+// Pixel bytes an uncompressed picture needs. Other depths need at least a byte a pixel too,
+// since copyRows reads rows of width bytes whatever the depth.
+std::uint64_t storedDataBytes(const TgaHeader& header, PixelKind kind) {
+    std::uint64_t pixels = header.pixelCount();
+    if (kind != PixelKind::Other) return pixels * storedPixelBytes(kind);
+    return std::max(pixels, (pixels * header.depth + 7) / 8);
+}
+
+std::uint64_t readableDataBytes(const TgaHeader& header, PixelKind kind) {
+    if (kind == PixelKind::Other) return storedDataBytes(header, kind);
+    return header.pixelCount() * readablePixelBytes(kind);
 }
 
 bool readableInPlace(const TgaHeader& header, PixelKind kind) {
+    bool mirrored = (header.descriptor & kTgaRightToLeft) != 0 && kind != PixelKind::Other;
     return header.idLength == 0 && !header.runLengthEncoded() && header.depth != 15 &&
-           kind != PixelKind::GreyAlpha && (header.descriptor & kTgaRightToLeft) == 0 &&
+           kind != PixelKind::GreyAlpha && !mirrored &&
            (!header.hasColorMap || header.plainColorMap());
 }
 
@@ -195,71 +222,84 @@ void writeReadableHeader(const TgaHeader& header, const unsigned char* original,
     bool keepsMap = kind == PixelKind::Indexed && header.hasColorMap;
     std::memset(destination, 0, kTgaHeaderSize);
     destination[1] = keepsMap ? 1 : 0;
-    destination[2] =
-        static_cast<unsigned char>(kind == PixelKind::GreyAlpha ? 2 : header.baseType());
+    destination[2] = header.readableType(kind);
     if (keepsMap) {
         writeWord(destination + 5, 256);
         destination[7] = 24;
     }
     std::memcpy(destination + 8, original + 8, 8);  // origin, width, height
-    destination[16] = static_cast<unsigned char>(readableDepth(kind));
-    unsigned char descriptor = header.descriptor & static_cast<unsigned char>(~kTgaRightToLeft);
+    destination[16] = kind == PixelKind::Other
+                          ? static_cast<unsigned char>(header.depth)
+                          : static_cast<unsigned char>(readablePixelBytes(kind) * 8);
+    unsigned char descriptor = header.descriptor;
+    if (kind != PixelKind::Other) descriptor &= static_cast<unsigned char>(~kTgaRightToLeft);
     if (kind == PixelKind::GreyAlpha) descriptor = (descriptor & 0xF0) | 8;
     destination[17] = descriptor;
 }
 
 }  // namespace
 
-unsigned char* toReadableTga(unsigned char* data, std::size_t size) {
-    if (data == nullptr || size < kTgaHeaderSize) return nullptr;
+TgaRejection toReadableTga(unsigned char* data, std::size_t size, unsigned char** readable) {
+    *readable = nullptr;
+    if (data == nullptr || size < kTgaHeaderSize) return TgaRejection::HeaderCut;
     TgaHeader header(data);
     PixelKind kind = header.kind();
-    if (kind == PixelKind::Unreadable || header.width == 0 || header.height == 0) return nullptr;
+    if (header.width == 0 || header.height == 0) return TgaRejection::EmptyPicture;
+    if (header.pixelCount() > imagePixelLimit()) return TgaRejection::TooManyPixels;
     if (kind == PixelKind::Indexed && header.hasColorMap && header.mapLength > 0 &&
         header.mapEntryBits != 15 && header.mapEntryBits != 16 && header.mapEntryBits != 24 &&
         header.mapEntryBits != 32) {
-        return nullptr;
+        return TgaRejection::MapEntriesUnusable;
     }
 
     std::size_t mapStart = kTgaHeaderSize + header.idLength;
     std::size_t pixelStart = mapStart + header.mapBytes();
-    if (size < pixelStart) return nullptr;
+    if (size < pixelStart) return TgaRejection::MapCut;
     const unsigned char* stored = data + pixelStart;
     std::size_t available = size - pixelStart;
-    std::uint64_t pixelCount = std::uint64_t{header.width} * header.height;
+    std::uint64_t pixelCount = header.pixelCount();
     unsigned storedBytes = storedPixelBytes(kind);
 
     if (header.runLengthEncoded()) {
+        if (kind == PixelKind::Other) return TgaRejection::RunLengthDepth;
         auto ignore = [](const unsigned char*, std::size_t) {};
         if (!walkPackets(stored, available, pixelCount, storedBytes, ignore, ignore)) {
-            return nullptr;
+            return TgaRejection::RunLengthCut;
         }
-    } else if (available < pixelCount * storedBytes) {
-        return nullptr;
+    } else if (available < storedDataBytes(header, kind)) {
+        return TgaRejection::PixelsCut;
     }
-    if (readableInPlace(header, kind)) return data;
+    if (readableInPlace(header, kind)) {
+        *readable = data;
+        return TgaRejection::None;
+    }
 
     std::size_t mapSize = kind == PixelKind::Indexed && header.hasColorMap ? kTgaColorMapSize : 0;
-    std::uint64_t readableSize = kTgaHeaderSize + mapSize + pixelCount * readablePixelBytes(kind);
-    if (readableSize > SIZE_MAX) return nullptr;
-    auto* readable =
+    std::uint64_t readableSize = kTgaHeaderSize + mapSize + readableDataBytes(header, kind);
+    if (readableSize > SIZE_MAX) return TgaRejection::NoMemory;
+    auto* decoded =
         static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(readableSize)));
-    if (readable == nullptr) return nullptr;
+    if (decoded == nullptr) return TgaRejection::NoMemory;
 
-    writeReadableHeader(header, data, kind, readable);
-    if (mapSize != 0) writeColorMap(header, data + mapStart, readable + kTgaHeaderSize);
-    unsigned char* pixels = readable + kTgaHeaderSize + mapSize;
-    PixelWriter writer(kind, pixels);
-    if (header.runLengthEncoded()) {
+    writeReadableHeader(header, data, kind, decoded);
+    if (mapSize != 0) writeColorMap(header, data + mapStart, decoded + kTgaHeaderSize);
+    unsigned char* pixels = decoded + kTgaHeaderSize + mapSize;
+    if (kind == PixelKind::Other) {
+        std::memcpy(pixels, stored, static_cast<std::size_t>(storedDataBytes(header, kind)));
+    } else if (header.runLengthEncoded()) {
+        PixelWriter writer(kind, pixels);
         walkPackets(
             stored, available, pixelCount, storedBytes,
             [&](const unsigned char* pixel, std::size_t count) { writer.run(pixel, count); },
             [&](const unsigned char* run, std::size_t count) { writer.raw(run, count); });
     } else {
-        writer.raw(stored, static_cast<std::size_t>(pixelCount));
+        PixelWriter(kind, pixels).raw(stored, static_cast<std::size_t>(pixelCount));
     }
-    if ((header.descriptor & kTgaRightToLeft) != 0) {
+    if (kind != PixelKind::Other && (header.descriptor & kTgaRightToLeft) != 0) {
         mirrorRows(pixels, header, readablePixelBytes(kind));
     }
-    return readable;
+    *readable = decoded;
+    return TgaRejection::None;
 }
+
+}  // namespace pocketlaunch::detail

@@ -1,6 +1,7 @@
 // Shared helpers of the image tests: test files, reference decodes and picture read-outs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ Pnm readPnm(const std::string& hostPath);
 Bytes rgbOf(Image& image);
 // One channel of the loaded picture, one byte per pixel.
 Bytes channelOf(Image& image);
+
+// Sets the pixel limit of the image library for one scope and restores the one before.
+class ScopedPixelLimit {
+  public:
+    explicit ScopedPixelLimit(std::uint64_t pixels) : previous_(imagePixelLimit()) {
+        setImagePixelLimit(pixels);
+    }
+    ~ScopedPixelLimit() { setImagePixelLimit(previous_); }
+    ScopedPixelLimit(const ScopedPixelLimit&) = delete;
+    ScopedPixelLimit& operator=(const ScopedPixelLimit&) = delete;
+
+  private:
+    std::uint64_t previous_;
+};
 
 // Message boxes then only write their line to standard error; no dialog waits for a click.
 void hideMessageBoxes();

@@ -8,10 +8,16 @@
 #include <fstream>
 #include <string>
 
+#include "empty_scan_jpeg.h"
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "support/image/jpeg_glue.h"
 
 namespace {
+
+using pocketlaunch::detail::decodeJpeg;
+using pocketlaunch::detail::JpegFailure;
+using pocketlaunch::detail::kMaxJpegScans;
 
 Bytes jpegFile(const char* name) {
     return readBytes(testDataPath(std::string("jpeg/") + name));
@@ -131,6 +137,7 @@ Bytes hugeJpeg() {
 
 // Exit code 0 when loading under a 512 MB address-space limit fails cleanly.
 int loadWithLittleMemory() {
+    setImagePixelLimit(UINT64_MAX);
     rlimit limit{512u << 20, 512u << 20};
     setrlimit(RLIMIT_AS, &limit);
     Bytes file = hugeJpeg();
@@ -143,6 +150,79 @@ TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
     if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
     EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
                 "Insufficient memory");
+}
+
+TEST(JpegImage, LoadFileOfDataThatIsNoJpegReleasesTheBufferOnce) {
+    JpegImage image;
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("jpeg/jpeg_2x1_q90.jpg")).c_str()), 0);
+    // The sanitizers see a buffer freed twice or not at all.
+    EXPECT_EQ(image.loadFile(ceForm(testDataPath("damaged/jpeg_holds_tga.jpg")).c_str()), 1);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 1);
+}
+
+JpegFailure decode(JpegImage& image, const Bytes& file) {
+    return decodeJpeg(image, file.data(), file.size());
+}
+
+TEST(JpegLimits, ScansPastTheLimitFailTheLoad) {
+    for (int components : {1, 3}) {
+        EmptyScanJpeg file;
+        file.components = components;
+        file.scans = kMaxJpegScans;
+        JpegImage image;
+        EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None) << components;
+        EXPECT_EQ(image.width, 8);
+        file.scans = kMaxJpegScans + 1;
+        EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyScans) << components;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+}
+
+TEST(JpegLimits, PicturesOverThePixelLimitAreRefusedBeforeDecoding) {
+    Bytes small = jpegFile("jpeg_2x1_q90.jpg");
+    Bytes picture = jpegFile("jpeg_rgb420_q85.jpg");  // 37 x 23
+    JpegImage image;
+    {
+        ScopedPixelLimit limit(37 * 23);
+        EXPECT_EQ(decode(image, picture), JpegFailure::None);
+        EXPECT_EQ(image.width, 37);
+    }
+    ScopedPixelLimit limit(37 * 23 - 1);
+    ASSERT_EQ(decode(image, small), JpegFailure::None);
+    EXPECT_EQ(decode(image, picture), JpegFailure::TooManyPixels);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 2);  // refused before anything changed
+    EXPECT_EQ(load(image, picture), 1);
+}
+
+TEST(JpegLimits, DefaultLimitRefusesAHugeDeclaredPicture) {
+    ASSERT_EQ(imagePixelLimit(), kDefaultImagePixelLimit);
+    EmptyScanJpeg file;
+    file.width = file.height = 65500;  // 4.3 G pixels from about 150 bytes
+    file.components = 3;
+    file.progressive = false;
+    JpegImage image;
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyPixels);
+    file.width = 65500;
+    file.height = static_cast<int>(kDefaultImagePixelLimit / 65500 + 1);
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyPixels);
+}
+
+// Coefficients of ten components take 20 bytes a pixel, twice what the library may hold for
+// each pixel the limit allows; three components fit.
+TEST(JpegLimits, TheLibrarysOwnMemoryIsCapped) {
+    EmptyScanJpeg file;
+    file.width = file.height = 2048;
+    file.components = 10;
+    file.scans = 3;
+    ScopedPixelLimit limit(2048 * 2048);
+    JpegImage image;
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::NoMemory);
+    EXPECT_EQ(image.pixels, nullptr);
+    file.components = 3;
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None);
 }
 
 }  // namespace

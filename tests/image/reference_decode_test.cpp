@@ -135,8 +135,7 @@ TEST(PeerTgaFiles, KnownPixels) {
     Bytes alpha = channelOf(image);
     EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 0), 559);
 
-    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/peer/rgb32rle_top_right.tga")).c_str()),
-              0);
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/peer/rgb32rle_top_right.tga")).c_str()), 0);
     Bytes rgb = rgbOf(image);
     std::size_t at = (90 * std::size_t(image.width) + 90) * 3;
     EXPECT_EQ(Bytes(rgb.begin() + at, rgb.begin() + at + 3), Bytes(3, 0));

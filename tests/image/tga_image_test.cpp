@@ -9,9 +9,13 @@
 #include <string>
 
 #include "image_test_support.h"
+#include "support/image/tga_layout.h"
 #include "tga_test_file.h"
 
 namespace {
+
+using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::toReadableTga;
 
 // Loads bytes the way loadPictureBitmap does: the image takes a malloc copy.
 int load(TgaImage& image, const Bytes& file) {
@@ -222,33 +226,30 @@ TEST(TgaImage, RunLengthPacketsMayCrossRows) {
 // Each buffer is handed over exactly as large as it is: the sanitizers see any read past it,
 // and any buffer the image forgets to free.
 TEST(TgaImage, BuffersItCannotReadGiveAnEmptyPicture) {
+    struct Case {
+        std::string what;
+        Bytes bytes;
+        TgaRejection reason;
+    };
     TgaTestFile valid = twoByTwo24(0);
     Bytes full = valid.bytes();
-    std::vector<std::pair<std::string, Bytes>> cases = {
-        {"header cut", Bytes(full.begin(), full.begin() + 17)},
-        {"pixels cut", Bytes(full.begin(), full.end() - 1)},
+    std::vector<Case> cases = {
+        {"header cut", Bytes(full.begin(), full.begin() + 17), TgaRejection::HeaderCut},
+        {"pixels cut", Bytes(full.begin(), full.end() - 1), TgaRejection::PixelsCut},
     };
-    auto variant = [&](const std::string& what, auto change) {
+    auto variant = [&](const std::string& what, TgaRejection reason, auto change) {
         TgaTestFile file = valid;
         change(file);
-        cases.emplace_back(what, file.bytes());
+        cases.push_back({what, file.bytes(), reason});
     };
-    variant("width 0", [](TgaTestFile& f) { f.width = 0; });
-    variant("height 0", [](TgaTestFile& f) { f.height = 0; });
-    variant("no image data", [](TgaTestFile& f) { f.imageType = 0; });
-    variant("compressed type 32", [](TgaTestFile& f) { f.imageType = 32; });
-    variant("depth 12", [](TgaTestFile& f) { f.depth = 12; });
-    variant("grey of 24 bits", [](TgaTestFile& f) { f.imageType = 3; });
-    variant("colour map past the end", [](TgaTestFile& f) {
+    variant("width 0", TgaRejection::EmptyPicture, [](TgaTestFile& f) { f.width = 0; });
+    variant("height 0", TgaRejection::EmptyPicture, [](TgaTestFile& f) { f.height = 0; });
+    variant("colour map past the end", TgaRejection::MapCut, [](TgaTestFile& f) {
         f.mapType = 1;
         f.mapLength = 256;
         f.mapBits = 24;
     });
-    variant("16-bit indices", [](TgaTestFile& f) {
-        f.imageType = 1;
-        f.depth = 16;
-    });
-    variant("map entries of 8 bits", [](TgaTestFile& f) {
+    variant("map entries of 8 bits", TgaRejection::MapEntriesUnusable, [](TgaTestFile& f) {
         f.imageType = 1;
         f.depth = 8;
         f.mapType = 1;
@@ -257,25 +258,112 @@ TEST(TgaImage, BuffersItCannotReadGiveAnEmptyPicture) {
         f.map = {1, 2};
         f.pixels = {0, 1, 0, 1};
     });
-    variant("run-length data cut", [](TgaTestFile& f) {
+    variant("run-length data cut", TgaRejection::RunLengthCut, [](TgaTestFile& f) {
         f.imageType = 10;
         f.pixels = {0x81, 1, 2, 3, 0x01, 4, 5, 6};
     });
-    variant("65535 x 65535 claimed", [](TgaTestFile& f) { f.width = f.height = 0xFFFF; });
+    variant("run-length pixels of 12 bits", TgaRejection::RunLengthDepth, [](TgaTestFile& f) {
+        f.imageType = 10;
+        f.depth = 12;
+    });
+    variant("65535 x 65535 claimed", TgaRejection::TooManyPixels,
+            [](TgaTestFile& f) { f.width = f.height = 0xFFFF; });
+    variant("65535 x 1 claimed", TgaRejection::PixelsCut,
+            [](TgaTestFile& f) { f.width = 0xFFFF, f.height = 1; });
 
     TgaImage image;
-    for (const auto& [what, bytes] : cases) {
+    for (const Case& c : cases) {
+        unsigned char* readable = nullptr;
+        Bytes copy = c.bytes;
+        EXPECT_EQ(toReadableTga(copy.data(), copy.size(), &readable), c.reason) << c.what;
+        EXPECT_EQ(readable, nullptr) << c.what;
+
         ASSERT_EQ(load(image, twoByTwo24(0).bytes()), 0);
-        EXPECT_EQ(load(image, bytes), 1) << what;
-        EXPECT_EQ(image.width, 0) << what;
-        EXPECT_EQ(image.height, 0) << what;
-        EXPECT_EQ(image.fileData, nullptr) << what;
+        EXPECT_EQ(load(image, c.bytes), 1) << c.what;
+        EXPECT_EQ(image.width, 0) << c.what;
+        EXPECT_EQ(image.height, 0) << c.what;
+        EXPECT_EQ(image.fileData, nullptr) << c.what;
         Bytes untouched(12, 0x33);
-        Bytes copy = untouched;
-        EXPECT_EQ(image.copyRgbInto(copy.data(), 0, 3, 6, 8, 8, 8, 0, 16, 8, 0, 0, 2, 2), 0);
-        EXPECT_EQ(copy, untouched) << what;
+        Bytes copied = untouched;
+        EXPECT_EQ(image.copyRgbInto(copied.data(), 0, 3, 6, 8, 8, 8, 0, 16, 8, 0, 0, 2, 2), 0);
+        EXPECT_EQ(copied, untouched) << c.what;
     }
     EXPECT_EQ(image.loadMemory(nullptr, 0), 1);
+}
+
+// The image type byte does not decide how plain pixels are read: the depth does.
+TEST(TgaImage, UncompressedPixelsAreReadAsTheDepthSays) {
+    struct Case {
+        const char* what;
+        unsigned char imageType;
+        unsigned char depth;
+    };
+    const Case cases[] = {
+        {"no image data", 0, 24},     {"compressed type 32", 32, 24}, {"grey of 24 bits", 3, 24},
+        {"mapped of 24 bits", 1, 24}, {"true colour", 2, 24},
+    };
+    for (const Case& c : cases) {
+        TgaTestFile file = twoByTwo24(0);
+        file.imageType = c.imageType;
+        file.depth = c.depth;
+        TgaImage image;
+        ASSERT_EQ(load(image, file.bytes()), 0) << c.what;
+        EXPECT_EQ(image.bitsPerPixel, 24) << c.what;
+        EXPECT_EQ(bgrOf(image), (Bytes{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6})) << c.what;
+    }
+
+    TgaTestFile indices16 = twoByTwo24(32);  // 16-bit pixels under the colour-mapped type
+    indices16.imageType = 1;
+    indices16.depth = 16;
+    indices16.width = 1;
+    indices16.height = 1;
+    indices16.pixels = {0x1F, 0x7C};
+    TgaImage image;
+    ASSERT_EQ(load(image, indices16.bytes()), 0);
+    EXPECT_EQ(rgbOf(image), (Bytes{248, 0, 248}));
+
+    // A depth no operation reads loads with its bytes; the copies leave the destination alone.
+    TgaTestFile twelve = twoByTwo24(0);
+    twelve.depth = 12;
+    twelve.pixels.resize(6);
+    ASSERT_EQ(load(image, twelve.bytes()), 0);
+    EXPECT_EQ(image.bitsPerPixel, 12);
+    Bytes untouched(12, 0x33);
+    Bytes copied = untouched;
+    EXPECT_EQ(image.copyRgbInto(copied.data(), 0, 3, 6, 8, 8, 8, 0, 16, 8, 0, 0, 2, 2), 0);
+    EXPECT_EQ(copied, untouched);
+    twelve.pixels.resize(3);  // copyRows reads a byte a pixel whatever the depth
+    EXPECT_EQ(load(image, twelve.bytes()), 1);
+}
+
+TEST(TgaImage, PicturesOverThePixelLimitAreRefused) {
+    TgaTestFile run = twoByTwo24(0);
+    run.imageType = 10;
+    run.pixels = {0x83, 1, 2, 3};
+    for (const Bytes& file : {twoByTwo24(0).bytes(), run.bytes()}) {
+        TgaImage image;
+        {
+            ScopedPixelLimit limit(4);
+            EXPECT_EQ(load(image, file), 0);
+        }
+        ScopedPixelLimit limit(3);
+        unsigned char* readable = nullptr;
+        Bytes copy = file;
+        EXPECT_EQ(toReadableTga(copy.data(), copy.size(), &readable), TgaRejection::TooManyPixels);
+        EXPECT_EQ(load(image, file), 1);
+        EXPECT_EQ(image.width, 0);
+    }
+}
+
+// A failed load leaves nothing of the picture before: a later save writes a new image's header.
+TEST(TgaImage, FailedLoadForgetsThePreviousHeader) {
+    TgaImage image;
+    ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/tga8cm_bl_raw.tga")).c_str()), 0);
+    ASSERT_EQ(image.header[1], 1);
+    EXPECT_EQ(load(image, Bytes(5, 0)), 1);
+    const unsigned char newHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(image.header, newHeader, 12));
+    EXPECT_EQ(image.descriptor, 8);
 }
 
 TEST(TgaImage, EveryTruncationStaysInsideTheBuffer) {
@@ -352,16 +440,34 @@ TEST_F(TgaSave, PixelBytesFollowTheDepth) {
     }
 }
 
-TEST_F(TgaSave, LoadedImageWritesItsHeader) {
+// The loaded picture's colour map follows the header that announces it, so the file reads
+// back as the same picture; with the picture released the header announces no map.
+TEST_F(TgaSave, LoadedColourMappedImageWritesItsHeaderAndMap) {
     TgaImage image;
     ASSERT_EQ(image.loadFile(ceForm(testDataPath("tga/tga8cm_bl_raw.tga")).c_str()), 0);
     unsigned char pixels[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(image.saveTga(name.c_str(), pixels, 8, 3, 2), 0);
     Bytes written = readBytes(hostPath);
-    ASSERT_EQ(written.size(), 24u);
+    ASSERT_EQ(written.size(), 18u + 768u + 6u);
     EXPECT_EQ(0, std::memcmp(written.data(), image.header, 12));
     EXPECT_EQ(written[1], 1);
+    EXPECT_EQ(0, std::memcmp(written.data() + 18, image.palette(), 768));
     EXPECT_EQ(image.width, 37);  // the image itself is not changed
+
+    TgaImage reloaded;
+    ASSERT_EQ(reloaded.loadFile(name.c_str()), 0);
+    EXPECT_EQ(reloaded.width, 3);
+    EXPECT_EQ(0, std::memcmp(reloaded.palette(), image.palette(), 768));
+    EXPECT_EQ(0, std::memcmp(reloaded.fileData + 18 + 768, pixels, 6));
+
+    image.freePixels();
+    ASSERT_EQ(image.saveTga(name.c_str(), pixels, 8, 3, 2), 0);
+    written = readBytes(hostPath);
+    ASSERT_EQ(written.size(), 24u);
+    EXPECT_EQ(written[1], 0);
+    EXPECT_EQ(Bytes(written.begin() + 3, written.begin() + 8), Bytes(5, 0));
+    ASSERT_EQ(reloaded.loadFile(name.c_str()), 0);
+    EXPECT_EQ(reloaded.palette(), grayPalette);
 }
 
 TEST_F(TgaSave, FailuresAreReportedAndWriteNothing) {

@@ -162,6 +162,22 @@ TEST_F(PictureBitmap, FailuresShowTheirBoxAndGiveNoBitmap) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "file not found: some file\n");
 }
 
+TEST_F(PictureBitmap, PicturesOverThePixelLimitShowTheBox) {
+    std::string tga = place(readBytes(testDataPath("tga/tga24_bl_raw.tga")), ".tga");
+    std::string jpeg = place(readBytes(testDataPath("jpeg/jpeg_rgb420_q85.jpg")), ".jpg");
+    for (const std::string& file : {tga, jpeg}) {
+        std::string messages;
+        {
+            ScopedPixelLimit limit(37 * 23 - 1);
+            EXPECT_EQ(load(file, &messages), nullptr) << file;
+            EXPECT_EQ(messages, "file not found: some file\n") << file;
+        }
+        HBITMAP bitmap = load(file, &messages);
+        EXPECT_NE(bitmap, nullptr) << file;
+        DeleteObject(bitmap);
+    }
+}
+
 TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
     std::string messages;
     HBITMAP handle =

@@ -2,15 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <jpeglib.h>
 
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
+#include "support/image/tga_layout.h"
 
 namespace {
+
+using pocketlaunch::detail::decodeJpeg;
+using pocketlaunch::detail::JpegFailure;
+using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::toReadableTga;
 
 // 5-bit channels widen by appending zero bits, the references by scaling to 255: the two agree
 // once the reference's low three bits are cleared.
@@ -166,10 +175,75 @@ TEST(CmykJpeg, KeepsItsSamplesAndDeliversItsRealColours) {
     EXPECT_EQ(rgbOf(image), rgb);
 }
 
+// One 8 x 8 block of four-component samples, with or without Adobe's marker.
+Bytes cmykJpeg(bool adobeMarker) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_start_compress(&info, TRUE);
+    Bytes row(32);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(20 + 7 * i);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW samples = row.data();
+        jpeg_write_scanlines(&info, &samples, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return file;
+}
+
+// Without Adobe's marker the samples are the inks themselves, not 255 minus the inks.
+TEST(CmykJpeg, PlainInksAreTakenAsPlain) {
+    for (bool adobe : {true, false}) {
+        Bytes file = cmykJpeg(adobe);
+        JpegImage image;
+        ASSERT_EQ(image.loadMemory(file.data(), static_cast<int>(file.size())), 0);
+        ASSERT_EQ(image.bitsPerPixel, 32);
+        Bytes rgb;
+        for (int i = 0; i < 64; ++i) {
+            const unsigned char* ink = image.pixels + 4 * i;
+            for (int c = 0; c < 3; ++c) {
+                rgb.push_back(static_cast<unsigned char>(
+                    adobe ? ink[c] * ink[3] / 255 : (255 - ink[c]) * (255 - ink[3]) / 255));
+            }
+        }
+        EXPECT_EQ(rgbOf(image), rgb) << adobe;
+        image.reduceDepth(8, 8, 8);
+        EXPECT_EQ(rgbOf(image), rgb) << adobe;
+    }
+}
+
 struct Damaged {
     const char* file;
     int result;
+    TgaRejection tgaReason;  // for .tga files
+    JpegFailure jpegReason;  // for .jpg files
 };
+
+// Why the internal reader refuses the file, so that a failure for another cause is seen.
+void expectReason(const Damaged& damaged) {
+    Bytes bytes = readBytes(testDataPath(damaged.file));
+    if (std::string(damaged.file).find(".tga") != std::string::npos) {
+        unsigned char* readable = nullptr;
+        EXPECT_EQ(toReadableTga(bytes.data(), bytes.size(), &readable), damaged.tgaReason);
+        EXPECT_EQ(readable, nullptr);
+    } else {
+        JpegImage image;
+        EXPECT_EQ(decodeJpeg(image, bytes.data(), bytes.size()), damaged.jpegReason);
+    }
+}
 
 void PrintTo(const Damaged& damaged, std::ostream* out) {
     *out << damaged.file;
@@ -180,6 +254,7 @@ class DamagedFile : public ::testing::TestWithParam<Damaged> {};
 // The file is read into a buffer exactly its size, so the sanitizers see any read past it.
 TEST_P(DamagedFile, IsHandledWithoutReadingPastTheData) {
     const Damaged& damaged = GetParam();
+    expectReason(damaged);
     std::unique_ptr<Image> image(createImageForFile(damaged.file));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->loadFile(ceForm(testDataPath(damaged.file)).c_str()), damaged.result);
@@ -199,14 +274,23 @@ TEST_P(DamagedFile, IsHandledWithoutReadingPastTheData) {
     EXPECT_EQ(Bytes(jpeg->pixels, jpeg->pixels + reference.samples.size()), reference.samples);
 }
 
+constexpr TgaRejection kTgaLoads = TgaRejection::None;
+constexpr JpegFailure kJpegLoads = JpegFailure::None;
+
 const Damaged kDamaged[] = {
-    {"damaged/tga_trunc_header.tga", 1},  {"damaged/tga_trunc_pixels.tga", 1},
-    {"damaged/tga_w65535_h1.tga", 1},     {"damaged/tga_rle_past_data.tga", 1},
-    {"damaged/tga_empty.tga", 1},         {"tga/peer/cross_scan_line_truncated.tga", 1},
-    {"damaged/jpeg_trunc50.jpg", 0},      {"damaged/jpeg_prog_trunc_midscan.jpg", 0},
-    {"damaged/jpeg_prog_trunc50.jpg", 1}, {"damaged/jpeg_trunc_header.jpg", 1},
-    {"damaged/jpeg_soi_garbage.jpg", 1},  {"damaged/jpeg_holds_tga.jpg", 1},
-    {"damaged/jpeg_empty.jpg", 1},
+    {"damaged/tga_trunc_header.tga", 1, TgaRejection::HeaderCut, kJpegLoads},
+    {"damaged/tga_trunc_pixels.tga", 1, TgaRejection::PixelsCut, kJpegLoads},
+    {"damaged/tga_w65535_h1.tga", 1, TgaRejection::PixelsCut, kJpegLoads},
+    {"damaged/tga_rle_past_data.tga", 1, TgaRejection::RunLengthCut, kJpegLoads},
+    {"damaged/tga_empty.tga", 1, TgaRejection::HeaderCut, kJpegLoads},
+    {"tga/peer/cross_scan_line_truncated.tga", 1, TgaRejection::RunLengthCut, kJpegLoads},
+    {"damaged/jpeg_trunc50.jpg", 0, kTgaLoads, JpegFailure::None},
+    {"damaged/jpeg_prog_trunc_midscan.jpg", 0, kTgaLoads, JpegFailure::None},
+    {"damaged/jpeg_prog_trunc50.jpg", 1, kTgaLoads, JpegFailure::Undecodable},
+    {"damaged/jpeg_trunc_header.jpg", 1, kTgaLoads, JpegFailure::Undecodable},
+    {"damaged/jpeg_soi_garbage.jpg", 1, kTgaLoads, JpegFailure::Undecodable},
+    {"damaged/jpeg_holds_tga.jpg", 1, kTgaLoads, JpegFailure::Undecodable},
+    {"damaged/jpeg_empty.jpg", 1, kTgaLoads, JpegFailure::Undecodable},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, DamagedFile, ::testing::ValuesIn(kDamaged));

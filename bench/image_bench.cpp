@@ -1,4 +1,4 @@
-// Picture loading on 1920x1080 files made here: JpegImage::loadMemory beside a bare libjpeg decode
+// Picture loading on 1920x1080 files made here (the JPEG 4:2:0, quality 85): JpegImage::loadMemory beside a bare libjpeg decode
 // into one buffer and stb_image; loadPictureBitmap of a 24-bit TGA and of a JPEG beside
 // stb_image loading the same file to RGB; and the peak memory of loadPictureBitmap for the TGA.
 // bench/run_image_bench.sh prints the table.

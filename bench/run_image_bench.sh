@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the picture-loading benchmarks and prints the table: JpegImage::loadMemory
 # beside a bare libjpeg decode and stb_image, loadPictureBitmap beside stb_image loading the same
-# file, and the peak memory of loadPictureBitmap for the 24-bit TGA. Times are CPU times (median
-# of 7 runs), so that other load on the machine counts as little as it can.
+# file, and the peak memory of loadPictureBitmap for the 24-bit TGA. The machine may be shared:
+# repetitions of the cases are interleaved at random and the times are CPU-time medians of 15
+# of them, so that other load counts as little as it can and hits every case alike.
 # Usage: bench/run_image_bench.sh [build folder, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ cmake --build "$build" --target image_bench -j2 >/dev/null
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-"$build/bench/image_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
+"$build/bench/image_bench" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.3 --benchmark_enable_random_interleaving=true \
   --benchmark_out="$results/image.json" --benchmark_out_format=json \
   >/dev/null
@@ -38,7 +39,7 @@ def ms(name):
 # case, ours, peer, target: ours / peer at most
 cases = [
     ("JpegImage::loadMemory vs bare libjpeg into one buffer", "JpegImageLoadMemory",
-     "LibjpegBareDecode", 1.10),
+     "LibjpegBareDecode", 1.03),
     ("JpegImage::loadMemory vs stb_image from memory", "JpegImageLoadMemory",
      "StbJpegFromMemory", 1.0),
     ("loadPictureBitmap 24-bit TGA vs stb_image file to RGB", "PictureBitmapTga", "StbTgaFile",

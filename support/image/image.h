@@ -34,7 +34,8 @@ class Image {
     Image& operator=(const Image&) = delete;
 
     virtual ~Image();
-    // Reads the file whole and loads it: 0 done, 1 unreadable or undecodable.
+    // Reads the file whole and loads it. Returns 0 when loaded, 1 when the file is missing,
+    // unreadable or not a picture the class can load.
     virtual int loadFile(const char* fileName);
     // Loads a whole file held in memory. Who owns data afterwards depends on the class.
     virtual int loadMemory(unsigned char* data, int size);

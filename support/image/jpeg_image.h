@@ -11,9 +11,9 @@ class JpegImage : public Image {
     ~JpegImage() override;
 
     int loadFile(const char* fileName) override;
-    // Decodes into pixels of its own; data stays the caller's on every path. 1 when the library
-    // rejects the data, the picture has more pixels than imagePixelLimit() or more scans than a
-    // real encoder writes, or no memory is left for it.
+    // Decodes into pixels of its own; data stays the caller's on every path. Returns 1 when the
+    // library rejects the data, the picture has more pixels than imagePixelLimit() or more scans
+    // than a real encoder writes, or no memory is left for it; else 0.
     int loadMemory(unsigned char* data, int size) override;
     int freePixels() override;
     // Red of colour pictures, the grey level, the fourth sample of four-component pictures.

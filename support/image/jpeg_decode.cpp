@@ -65,10 +65,12 @@ JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t 
     limitLibraryMemory(&info, pixelLimit);
     jpeg_read_header(&info, TRUE);
     // Checked before the library allocates its buffers for the picture, and before ours.
-    if (std::uint64_t{info.image_width} * info.image_height > pixelLimit) {
+    std::uint64_t pixelCount = std::uint64_t{info.image_width} * info.image_height;
+    if (pixelCount > pixelLimit) {
         jpeg_destroy_decompress(&info);
         return JpegFailure::TooManyPixels;
     }
+    scans.maxScans = jpegScanLimit(pixelCount, pixelLimit);
     jpeg_start_decompress(&info);
 
     std::size_t rowSize = std::size_t{info.output_width} * info.output_components;

@@ -11,7 +11,7 @@ enum class JpegFailure {
     None,
     Undecodable,    // the library rejected the stream (not a JPEG, damaged, unsupported)
     TooManyPixels,  // more pixels than imagePixelLimit()
-    TooManyScans,   // more than kMaxJpegScans scans
+    TooManyScans,   // more scans than jpegScanLimit() allows
     NoMemory,       // no memory for the pixels, or the library's own memory limit reached
 };
 

@@ -34,8 +34,9 @@ void skipWithinBuffer(j_decompress_ptr info, long count) {
 // a new scan.
 void stopAfterTooManyScans(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    if (info->input_scan_number <= kMaxJpegScans) return;
-    reinterpret_cast<JpegScanLimit*>(info->progress)->exceeded = true;
+    auto* limit = reinterpret_cast<JpegScanLimit*>(info->progress);
+    if (info->input_scan_number <= limit->maxScans) return;
+    limit->exceeded = true;
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jumpBuffer, 1);
 }
 
@@ -64,6 +65,12 @@ void useMemorySource(j_decompress_ptr info, const unsigned char* data, std::size
     source->skip_input_data = skipWithinBuffer;
     source->resync_to_restart = jpeg_resync_to_restart;
     source->term_source = doNothing;
+}
+
+int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit) {
+    if (pixels == 0 || pixelLimit > UINT64_MAX / kJpegScanWalksAtLimit) return kMaxJpegScans;
+    std::uint64_t scans = pixelLimit * kJpegScanWalksAtLimit / pixels;
+    return scans < kMaxJpegScans ? static_cast<int>(scans) : kMaxJpegScans;
 }
 
 void limitScans(j_decompress_ptr info, JpegScanLimit& limit) {

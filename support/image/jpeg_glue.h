@@ -30,17 +30,23 @@ struct JpegErrorManager {
 // with a source of our own the end of the data is handled the same way on every build.
 void useMemorySource(j_decompress_ptr info, const unsigned char* data, std::size_t size);
 
-// Scans a stream may have. Every scan of a progressive or multi-scan picture walks all the
+// Scans a stream may have. Every scan of a progressive or multi-scan picture walks the
 // picture's blocks again, so a few bytes per scan can buy seconds of work. Encoders write far
 // fewer: libjpeg's own progressive scripts 10 scans for colour, 6 for grey and 18 for four
-// components. 100 leaves five times the largest of those, and keeps a hostile picture at the
-// default pixel limit within a few seconds.
+// components. A picture may have 100 scans, five times the most of those, but its scans
+// together may walk no more than 32 pictures of the pixel limit's size: a picture at the limit
+// may have 32 scans. At the default limit the slowest picture then takes about a second.
 constexpr int kMaxJpegScans = 100;
+constexpr std::uint64_t kJpegScanWalksAtLimit = 32;
+
+// The scans a picture of the given pixels may have under the pixel limit.
+int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit);
 
 // A progress monitor that stops the decode, through the jump buffer of the error manager, once
-// the stream starts its scan number kMaxJpegScans + 1. exceeded tells that cause apart.
+// the stream starts its scan number maxScans + 1. exceeded tells that cause apart.
 struct JpegScanLimit {
     jpeg_progress_mgr standard;
+    int maxScans = kMaxJpegScans;
     bool exceeded = false;
 };
 void limitScans(j_decompress_ptr info, JpegScanLimit& limit);

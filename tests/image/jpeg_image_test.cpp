@@ -17,6 +17,7 @@ namespace {
 
 using pocketlaunch::detail::decodeJpeg;
 using pocketlaunch::detail::JpegFailure;
+using pocketlaunch::detail::jpegScanLimit;
 using pocketlaunch::detail::kMaxJpegScans;
 
 Bytes jpegFile(const char* name) {
@@ -178,6 +179,22 @@ TEST(JpegLimits, ScansPastTheLimitFailTheLoad) {
         EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyScans) << components;
         EXPECT_EQ(image.pixels, nullptr);
     }
+}
+
+// A picture's scans together may walk 32 pictures of the limit's size.
+TEST(JpegLimits, LargerPicturesMayHaveFewerScans) {
+    EXPECT_EQ(jpegScanLimit(1, UINT64_MAX), kMaxJpegScans);
+    EXPECT_EQ(jpegScanLimit(kDefaultImagePixelLimit, kDefaultImagePixelLimit), 32);
+    EXPECT_EQ(jpegScanLimit(64 * 64, 64 * 64 * 2), 64);
+
+    EmptyScanJpeg file;
+    file.width = file.height = 64;
+    file.scans = 64;
+    ScopedPixelLimit limit(64 * 64 * 2);
+    JpegImage image;
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None);
+    file.scans = 65;
+    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyScans);
 }
 
 TEST(JpegLimits, PicturesOverThePixelLimitAreRefusedBeforeDecoding) {

@@ -18,8 +18,12 @@ using pocketlaunch::detail::toReadableTga;
 
 namespace {
 
-constexpr unsigned char kNewHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr unsigned char kNewDescriptor = 8;
+// No ID field, no colour map, true colour, origin 0,0; descriptor 8.
+void giveNewImageHeader(TgaImage& image) {
+    constexpr unsigned char kNewHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(image.header, kNewHeader, sizeof kNewHeader);
+    image.descriptor = 8;
+}
 
 // The picture as the copying operations describe it to the transfers, read from the file's own
 // header each time. Rows stored bottom first are walked from the last stored row, so the top
@@ -55,8 +59,7 @@ bool writeAll(std::FILE* file, const unsigned char* bytes, std::uint64_t count) 
 
 TgaImage::TgaImage() {
     imageFlag = 1;
-    std::memcpy(header, kNewHeader, sizeof header);
-    descriptor = kNewDescriptor;
+    giveNewImageHeader(*this);
     for (int i = 0; i < 256; ++i) {
         grayPalette[3 * i] = grayPalette[3 * i + 1] = grayPalette[3 * i + 2] =
             static_cast<unsigned char>(i);
@@ -86,8 +89,7 @@ int TgaImage::loadMemory(unsigned char* data, int size) {
     if (rejection != TgaRejection::None) {
         // Nothing of the previous picture stays: a later saveTga writes a new image's header.
         width = height = bitsPerPixel = 0;
-        std::memcpy(header, kNewHeader, sizeof header);
-        descriptor = kNewDescriptor;
+        giveNewImageHeader(*this);
         return kImageLoadFailed;
     }
     fileData = readable;

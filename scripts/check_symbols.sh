@@ -7,8 +7,7 @@
 set -euo pipefail
 build=${1:?usage: check_symbols.sh BUILD_FOLDER}
 
-mapfile -t libraries < <(find "$build" -name 'libpocketlaunch_*.a' \
-  \( -path '*/platform/*' -o -path '*/support/*' \) | sort)
+mapfile -t libraries < <(find "$build/platform" "$build/support" -name 'libpocketlaunch_*.a' | sort)
 [ "${#libraries[@]}" -gt 0 ] || { echo "no pocketlaunch libraries under $build"; exit 2; }
 
 for library in "${libraries[@]}"; do
@@ -42,12 +41,21 @@ PUBLIC = set("""
     CreateProcessW CloseHandle DestroyWindow UnregisterClassW GetModuleFileNameW MessageBoxW
     GetDC CreateDIBSection ReleaseDC DeleteObject GetObject GetObjectW
 """.split())
-# Namespaces that are not ours to police, and ours for internal names.
-OTHER_NAMESPACES = {"std", "__gnu_cxx", "__cxxabiv1", "pocketlaunch"}
+# Namespaces that are not ours to police, ours for internal names, and file-local ones.
+OTHER_NAMESPACES = {"std", "__gnu_cxx", "__cxxabiv1", "pocketlaunch", "(anonymous namespace)"}
 PREFIXES = ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
             "construction vtable for ", "guard variable for ", "non-virtual thunk to ",
             "virtual thunk to ", "covariant return thunk to ", "TLS init function for ",
             "TLS wrapper function for ")
+
+def closing_paren(text):
+    """The index of the parenthesis that closes the one text starts with."""
+    depth = 0
+    for index, char in enumerate(text):
+        depth += {"(": 1, ")": -1}.get(char, 0)
+        if depth == 0:
+            return index
+    return len(text)
 
 def outermost(symbol):
     """The first name of a demangled symbol: its namespace, class or own name."""
@@ -58,19 +66,17 @@ def outermost(symbol):
             if symbol.startswith(prefix):
                 symbol, changed = symbol[len(prefix):], True
         symbol = re.sub(r"^reference temporary #\d+ for ", "", symbol)
-    depth, name = 0, ""
-    for char in symbol:
-        if char in "<(":
-            if depth == 0 and char == "(":
-                break
-            depth += 1
-        elif char in ">)":
-            depth -= 1
-        elif char == " " and depth == 0:
-            name = ""  # a return type before a template function name
-            continue
-        name += char
-    return re.split(r"::|<|\[", name, maxsplit=1)[0]
+    if symbol.startswith("(anonymous namespace)"):
+        return "(anonymous namespace)"
+    if symbol.startswith("decltype ("):
+        symbol = symbol[len("decltype "):]
+        symbol = symbol[closing_paren(symbol) + 1:].lstrip()
+    if symbol.startswith("operator"):
+        return "operator"  # operators of the language itself, such as placement new
+    # The name ends at its first scope, template or parameter list; a template function may
+    # have its return type in front of it.
+    name = re.split(r"::|<|\(|\[", symbol, maxsplit=1)[0]
+    return name.split()[-1].lstrip("*&") if name.split() else name
 
 found, library = {}, None
 for line in sys.stdin:
@@ -82,7 +88,8 @@ for line in sys.stdin:
         continue
     symbol = parts[2]
     top = outermost(symbol)
-    if top in PUBLIC or top in OTHER_NAMESPACES or top.startswith(("_GLOBAL_", "DW.ref.")):
+    if (top in PUBLIC or top in OTHER_NAMESPACES or top == "operator"
+            or top.startswith(("_GLOBAL_", "DW.ref."))):
         continue
     found.setdefault(library, set()).add(symbol)
 

@@ -11,19 +11,20 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 
 cmake_consumer() {
-  cmake -S "$here/consumer" -B "$scratch/build" -DCMAKE_CXX_COMPILER="$cxx" \
+  cmake -S "$here/consumer" -B "$scratch/build" --no-warn-unused-cli -DCMAKE_CXX_COMPILER="$cxx" \
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX="$scratch/prefix" "$@" >/dev/null
   cmake --build "$scratch/build" -j2
   "$scratch/build/strict_consumer"
   "$scratch/build/plain_consumer"
 }
 
-# compile_line FILE-PATTERN: the compile commands of the sources matching the pattern.
+# compile_lines FOLDER [EXCEPT]: the compile commands of the sources in FOLDER but not in EXCEPT.
 compile_lines() {
-  python3 - "$scratch/build/compile_commands.json" "$1" <<'PY'
-import json, re, sys
-for entry in json.load(open(sys.argv[1])):
-    if re.search(sys.argv[2], entry["file"]):
+  python3 - "$scratch/build/compile_commands.json" "$1" "${2:-//}" <<'PY'
+import json, sys
+commands, folder, excepted = sys.argv[1:]
+for entry in json.load(open(commands)):
+    if entry["file"].startswith(folder) and not entry["file"].startswith(excepted):
         print(entry["command"])
 PY
 }
@@ -48,14 +49,16 @@ pkg-config)
 source)
   cmake_consumer -DPOCKETLAUNCH_FROM=source -DPOCKETLAUNCH_SOURCE_DIR="$from" \
                  -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
-  plain=$(compile_lines '/consumer/main\.cpp$' | grep -- '-o CMakeFiles/plain_consumer')
+  plain=$(compile_lines "$here/consumer/" | grep -- '-o CMakeFiles/plain_consumer')
   if grep -Eo -- ' -(W[^ ]*|f[^ ]*sanitize[^ ]*)' <<<"$plain"; then
     fail "pocketlaunch's options reach a user's compile line: $plain"
   fi
-  if grep -Eo -- " -I($from|$from/platform/include) " <<<"$plain "; then
+  if grep -Eo -- " -(I|isystem )($from|$from/platform/include) " <<<"$plain "; then
     fail "the source tree is on a user's include path: $plain"
   fi
-  if compile_lines "^$from/" | grep -- '-Werror'; then
+  ours=$(compile_lines "$from/" "$here/consumer/")
+  [ -n "$ours" ] || fail "no compile command for pocketlaunch's sources"
+  if grep -- '-Werror' <<<"$ours"; then
     fail "-Werror on pocketlaunch's sources in a user's build"
   fi
   [ ! -e "$scratch/build/pocketlaunch/launcher" ] || fail "the launcher was built"

@@ -59,8 +59,8 @@ done
 "$here/check_headers.sh" "$root/include/pocketlaunch"
 
 for size in 16 32 48; do
-  file "$root/share/icons/hicolor/${size}x${size}/apps/pocketlaunch.png" \
-    | grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not such a PNG"
+  [[ $(file "$root/share/icons/hicolor/${size}x${size}/apps/pocketlaunch.png") == \
+     *"PNG image data, $size x $size"* ]] || fail "the ${size}x${size} icon is not such a PNG"
 done
 grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$root/share/pocketlaunch/pocketlaunch.desktop.in" \
   || fail "the desktop-entry template does not start the launcher in @GAME_FOLDER@"
@@ -72,8 +72,8 @@ grep -q 'libc6' <<<"$depends" || fail "pocketlaunch does not depend on libc6: '$
 grep -q 'libjpeg-dev' <<<"$(dpkg-deb --field "$dev" Depends)" \
   || fail "pocketlaunch-dev does not depend on libjpeg-dev"
 
-tar -tzf "$tarball" | grep -q '/libexec/pocketlaunch/launcher$' \
-  || fail "the tarball holds no launcher"
+tar -tzf "$tarball" >"$scratch/tarball.list"
+grep -q '/libexec/pocketlaunch/launcher$' "$scratch/tarball.list" || fail "the tarball holds no launcher"
 
 # The packaged launcher, copied into a program folder without a game, says so with exit code 66.
 mkdir "$scratch/game"

@@ -36,6 +36,10 @@ install(FILES ${PROJECT_BINARY_DIR}/pocketlaunchConfig.cmake
         DESTINATION ${POCKETLAUNCH_INSTALL_CMAKEDIR}
         COMPONENT development)
 
+# Each part carries the licence where Debian looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pocketlaunch-dev
+        RENAME copyright COMPONENT development)
+
 # pocketlaunch.pc finds its prefix from its own place, so an installed tree can be moved.
 file(RELATIVE_PATH POCKETLAUNCH_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" POCKETLAUNCH_PC_PREFIX "${POCKETLAUNCH_PC_PREFIX}")
@@ -62,6 +66,8 @@ install(TARGETS pocketlaunch_launcher
         RUNTIME DESTINATION ${POCKETLAUNCH_INSTALL_LAUNCHERDIR} COMPONENT launcher)
 set(icon ${PROJECT_SOURCE_DIR}/launcher/pocketlaunch.ico)
 install(FILES ${icon} DESTINATION ${POCKETLAUNCH_INSTALL_DATADIR} COMPONENT launcher)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pocketlaunch
+        RENAME copyright COMPONENT launcher)
 
 # Every size in the icon, taken at its greatest colour depth, as a PNG.
 find_program(POCKETLAUNCH_ICOTOOL icotool REQUIRED)

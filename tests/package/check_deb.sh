@@ -41,7 +41,8 @@ expected=(
   'lib/*cmake/pocketlaunch/pocketlaunchTargets-*.cmake'
   'lib/*pkgconfig/pocketlaunch.pc'
   'include/pocketlaunch/*'
-  'share/doc/*'
+  'share/doc/pocketlaunch/copyright'
+  'share/doc/pocketlaunch-dev/copyright'
 )
 while read -r file; do
   matched=
@@ -52,7 +53,6 @@ while read -r file; do
   [ -n "$matched" ] || fail "unexpected file in the packages: /usr/$file"
 done < <(cd "$root" && find . -type f -o -type l | sed 's|^\./||')
 for pattern in "${expected[@]}"; do
-  [ "$pattern" = 'share/doc/*' ] && continue
   # shellcheck disable=SC2086 # the pattern is a glob on purpose
   compgen -G "$root/$pattern" >/dev/null || fail "missing from the packages: /usr/$pattern"
 done

@@ -1,6 +1,6 @@
 // A user of the installed library: every public header, one call into each library.
-#include "pocketlaunch/version.h"
 #include "platform/windows_ce.h"
+#include "pocketlaunch/version.h"
 #include "support/files/error_box.h"
 #include "support/files/error_log.h"
 #include "support/files/file_access.h"
@@ -20,9 +20,14 @@
 #include <cstring>
 
 // The library's own headers and the source tree stay out of a user's include path.
-#if __has_include("support/image/jpeg_glue.h") || __has_include("support/image/tga_layout.h") || \
-    __has_include("support/image/pixel_transfer/simd.h") || __has_include("platform/files.h") || \
-    __has_include("platform/crash_guard.h") || __has_include("launcher/win_main.h")
+// clang-format off
+#if __has_include("support/image/jpeg_glue.h") ||            \
+    __has_include("support/image/tga_layout.h") ||           \
+    __has_include("support/image/pixel_transfer/simd.h") ||  \
+    __has_include("platform/files.h") ||                     \
+    __has_include("platform/crash_guard.h") ||               \
+    __has_include("launcher/win_main.h")
+// clang-format on
 #error "an internal header of pocketlaunch is visible"
 #endif
 

@@ -32,7 +32,7 @@ PUBLIC = set("""
     getSetting getSettingInt getSettingFloat settingsValueBuffer noSectionText noKeyText
     skipCharSet skipToNextLine matchNameNoCase toLowerAscii findSectionBody findKeyValue
     copyValueLine
-    Image TgaImage JpegImage createImageForFile grayPalette
+    Image TgaImage JpegImage createImageForFile grayPalette setImagePixelLimit imagePixelLimit
     JpegErrorManager useMemorySource jpegErrorExit
     PixelLayout transferChannel transferRgb transferPaletted ditherReduce
     loadPictureBitmap

@@ -78,7 +78,7 @@ JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t 
     image.bitsPerPixel = 8 * info.num_components;
     image.width = static_cast<int>(info.output_width);
     image.height = static_cast<int>(info.output_height);
-    image.inkSamples_ = info.saw_Adobe_marker ? InkSamples::AdobeInverted : InkSamples::Plain;
+    image.adobeInk_ = info.saw_Adobe_marker != FALSE;
     // Straight into the picture's own rows: no row buffer and no copy.
     JSAMPROW rows[kRowsPerRead];
     while (info.output_scanline < info.output_height) {

@@ -7,7 +7,7 @@ class JpegImage;
 
 namespace pocketlaunch::detail {
 
-enum class JpegFailure {
+enum class JpegFailure : int {
     None,
     Undecodable,    // the library rejected the stream (not a JPEG, damaged, unsupported)
     TooManyPixels,  // more pixels than imagePixelLimit()

@@ -6,13 +6,19 @@
 
 #include "support/files/file_access.h"
 #include "support/image/ink_colors.h"
+#include "support/image/jpeg_decode.h"
 #include "support/image/pixel_transfer.h"
 
 using pocketlaunch::detail::decodeJpeg;
+using pocketlaunch::detail::InkSamples;
 using pocketlaunch::detail::inkToRgb;
 using pocketlaunch::detail::JpegFailure;
 
 namespace {
+
+InkSamples inkSamples(bool adobeInk) {
+    return adobeInk ? InkSamples::AdobeInverted : InkSamples::Plain;
+}
 
 // Where red, green and blue sit in a decoded pixel.
 struct RgbSource {
@@ -88,7 +94,7 @@ int JpegImage::copyRgbInto(unsigned char* destination, int, int bytesPerPixel, i
             std::size_t count = std::size_t(this->width) * std::size_t(this->height);
             colors = static_cast<unsigned char*>(std::malloc(count * 3));
             if (colors == nullptr) return kImageCopyFailed;
-            inkToRgb(pixels, colors, count, inkSamples_);
+            inkToRgb(pixels, colors, count, inkSamples(adobeInk_));
             source = colors;
             layout = kRgb24;
             break;
@@ -107,7 +113,7 @@ int JpegImage::copyRgbInto(unsigned char* destination, int, int bytesPerPixel, i
 void JpegImage::reduceDepth(int redBits, int greenBits, int blueBits) {
     if (pixels == nullptr) return;
     if (bitsPerPixel == 32) {
-        inkToRgb(pixels, pixels, std::size_t(width) * std::size_t(height), inkSamples_);
+        inkToRgb(pixels, pixels, std::size_t(width) * std::size_t(height), inkSamples(adobeInk_));
         bitsPerPixel = 24;
     }
     if (bitsPerPixel != 24) return;

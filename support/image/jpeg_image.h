@@ -1,9 +1,16 @@
 // JPEG pictures, decoded through libjpeg from a whole file held in memory.
 #pragma once
 
+#include <cstddef>
+
 #include "support/image/image.h"
-#include "support/image/ink_colors.h"
-#include "support/image/jpeg_decode.h"
+
+class JpegImage;
+
+namespace pocketlaunch::detail {
+enum class JpegFailure;
+JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t size);
+}  // namespace pocketlaunch::detail
 
 class JpegImage : public Image {
   public:
@@ -35,6 +42,7 @@ class JpegImage : public Image {
     friend pocketlaunch::detail::JpegFailure pocketlaunch::detail::decodeJpeg(
         JpegImage& image, const unsigned char* data, std::size_t size);
 
-    // How the samples of a four-component picture hold its inks.
-    pocketlaunch::detail::InkSamples inkSamples_ = pocketlaunch::detail::InkSamples::AdobeInverted;
+    // Whether the samples of a four-component picture are Adobe-inverted inks (the file carries
+    // Adobe's marker) or the inks themselves.
+    bool adobeInk_ = true;
 };

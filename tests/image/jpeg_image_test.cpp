@@ -11,6 +11,7 @@
 #include "empty_scan_jpeg.h"
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_glue.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
 #include "support/image/tga_layout.h"

@@ -6,6 +6,7 @@
 
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
+#include "standard_error.h"
 
 namespace {
 
@@ -37,11 +38,10 @@ ShowSimpleMessageBox loadDialog() {
 // Every box also goes to standard error, so that it is seen with no display at all. Only the OK
 // button is offered, whatever the type asks for.
 int WINAPI MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
+    using pocketlaunch::detail::narrowBytes;
     std::string narrowText = narrowBytes(text);
     std::string narrowCaption = narrowBytes(caption);
-    std::string line = narrowCaption + ": " + narrowText + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    pocketlaunch::detail::writeStandardError(narrowCaption + ": " + narrowText + "\n");
     if (displayAvailable()) {
         if (ShowSimpleMessageBox show = loadDialog()) {
             show(0, narrowCaption.c_str(), narrowText.c_str(), nullptr);

@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
+#include "posix_path.h"
 
 extern char** environ;
+
+using pocketlaunch::detail::isByteText;
+using pocketlaunch::detail::narrowBytes;
+using pocketlaunch::detail::posixPath;
 
 namespace {
 
@@ -25,13 +32,6 @@ std::vector<std::unique_ptr<ProcessHandle>> handles;
 HANDLE newHandle(pid_t pid) {
     handles.push_back(std::make_unique<ProcessHandle>(ProcessHandle{pid}));
     return handles.back().get();
-}
-
-// A CE path: backslashes become slashes.
-std::string posixPath(LPCWSTR cePath) {
-    std::string path = narrowBytes(cePath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 bool isBlank(char c) {
@@ -76,7 +76,9 @@ void detachedAttributes(posix_spawnattr_t& attributes) {
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
+    // Every bit set: sigfillset leaves out the two signals the C library reserves for its
+    // threads, which posix_spawn then leaves ignored in the child.
+    std::memset(&signals, 0xFF, sizeof signals);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -98,7 +100,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
         processInformation == nullptr) {
         return FALSE;
     }
-    std::string path = posixPath(applicationName);
+    std::string path = posixPath(narrowBytes(applicationName));
     std::vector<std::string> arguments = splitCommandLine(narrowBytes(commandLine));
     std::vector<char*> argv;
     argv.push_back(path.data());
@@ -108,7 +110,8 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::string directory = currentDirectory != nullptr ? posixPath(currentDirectory) : "";
+    std::string directory =
+        currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory)) : "";
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     detachedAttributes(attributes);

@@ -1,7 +1,10 @@
 // Runs the real launcher, copied into a temporary program folder, with process_probe as its game.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -81,14 +84,69 @@ TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
     }
 }
 
-TEST_F(LauncherTest, MissingOrEmptyGameFileIsReportedAndNothingStarts) {
-    for (bool empty : {false, true}) {
-        if (empty) std::ofstream(folder_ / "install.dat").flush();
-        EXPECT_EQ(runLauncher(), kExitGameFileMissing);
+TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
+    const fs::path game = folder_ / "install.dat";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}},
+        {"empty", [](const fs::path& path) { std::ofstream(path).flush(); }},
+        // Opening a FIFO for reading would wait for a writer that never comes.
+        {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0700), 0); }},
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(game);
+        c.make(game);
+        StartedProgram launcher = startLauncher();
+        std::optional<int> exitCode = waitForExit(launcher.pid, 20);
+        ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
+        EXPECT_EQ(*exitCode, kExitGameFileMissing);
         EXPECT_EQ(errors(), "file not found: install.dat\n");
         EXPECT_TRUE(childProcesses().empty());
         EXPECT_FALSE(launcherWindowExists());
     }
+}
+
+TEST_F(LauncherTest, GameLargerThanAnIntCanCountStarts) {
+    installGame();
+    // 3 GiB, sparse: the program followed by zeros, which the system never loads.
+    fs::resize_file(folder_ / "install.dat", std::uintmax_t{3} << 30);
+    EXPECT_EQ(runLauncher(), kExitSuccess);
+    EXPECT_EQ(errors(), "");
+    ProbeReport game = waitForProbeReport(folder_.path());
+    ASSERT_GT(game.pid, 0);
+    killChild(game.pid);
+}
+
+TEST_F(LauncherTest, StandardErrorWithoutReaderDoesNotEndTheRun) {
+    int errorPipe[2];
+    ASSERT_EQ(pipe2(errorPipe, O_CLOEXEC), 0);
+    close(errorPipe[0]);
+    StartedProgram launcher =
+        startProgramWithError((folder_ / "launcher").string(), {}, errorPipe[1]);
+    close(errorPipe[1]);
+    EXPECT_EQ(waitForExit(launcher.pid), kExitGameFileMissing);
+    EXPECT_FALSE(launcherWindowExists());
+}
+
+TEST_F(LauncherTest, RunsUnguardedWithOneLineOfWarningWhenMarkersHaveNoPrivateFolder) {
+    installGame();
+    ScratchFolder sharedHome;
+    fs::permissions(sharedHome.path(), fs::perms::all);
+    setenv("HOME", sharedHome.path().c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_EQ(runLauncher(), kExitSuccess);
+    std::string warning = errors();
+    EXPECT_NE(warning.find("guard"), std::string::npos) << warning;
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+    ProbeReport game = waitForProbeReport(folder_.path());
+    ASSERT_GT(game.pid, 0);
+    killChild(game.pid);
 }
 
 TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
@@ -138,9 +196,16 @@ TEST_F(LauncherTest, EndsAtOnceWhileAnotherHoldsTheWindow) {
 }
 
 TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
-    // Opening a pipe that has no writer blocks, which holds the launcher still for the fault.
-    ASSERT_EQ(mkfifo((folder_ / "install.dat").c_str(), 0700), 0);
-    StartedProgram launcher = startLauncher();
+    // A full pipe as standard error holds the launcher still in its "file not found" line, with
+    // its window made, until the fault comes.
+    int errorPipe[2];
+    ASSERT_EQ(pipe2(errorPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (write(errorPipe[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(errorPipe[1], F_SETFL, 0);
+    StartedProgram launcher =
+        startProgramWithError((folder_ / "launcher").string(), {}, errorPipe[1]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!launcherWindowExists() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -149,6 +214,8 @@ TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
 
     kill(launcher.pid, SIGSEGV);
     std::optional<int> exitCode = waitForExit(launcher.pid, 60);
+    close(errorPipe[0]);
+    close(errorPipe[1]);
     ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
     EXPECT_EQ(*exitCode, kExitCrashed);
     EXPECT_FALSE(launcherWindowExists());

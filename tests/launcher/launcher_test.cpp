@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -193,6 +195,63 @@ TEST_F(LauncherTest, EndsAtOnceWhileAnotherHoldsTheWindow) {
     EXPECT_EQ(childProcesses(), std::vector<pid_t>{holder.pid});
     EXPECT_FALSE(fs::exists(folder_ / "probe_report.txt"));
     EXPECT_TRUE(launcherWindowExists());
+}
+
+// How many launchers have come to a step of launch_gate.
+int arrivalsAt(const ScratchFolder& gate, const std::string& step) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(gate.path())) {
+        count += entry.path().filename().string().starts_with(step + ".") ? 1 : 0;
+    }
+    return count;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The worst case of launchers started together: every one has looked for the window and found
+// none before any makes one, and the one that makes it is held at the game's start until all
+// the others have ended.
+TEST_F(LauncherTest, CrowdStartedTogetherStartsExactlyOneGame) {
+    installGame();
+    ScratchFolder gate;
+    ASSERT_EQ(mkfifo((gate / "window").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((gate / "game").c_str(), 0600), 0);
+    setenv("POCKETLAUNCH_GATE", gate.path().c_str(), 1);
+    setenv("LD_PRELOAD", POCKETLAUNCH_LAUNCH_GATE, 1);
+    // With a shared sanitizer runtime, the gate is loaded before it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string options =
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    constexpr int kLaunchers = 100;
+    std::vector<pid_t> launchers;
+    for (int i = 0; i < kLaunchers; ++i) launchers.push_back(startLauncher().pid);
+    unsetenv("LD_PRELOAD");
+    auto ended = [&] {
+        return std::count_if(launchers.begin(), launchers.end(),
+                             [](pid_t pid) { return !childRunning(pid); });
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return arrivalsAt(gate, "window") == kLaunchers; }));
+    int windowGate = open((gate / "window").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(waitUntil([&] { return arrivalsAt(gate, "game") + ended() == kLaunchers; }));
+    EXPECT_EQ(arrivalsAt(gate, "game"), 1);
+    int gameGate = open((gate / "game").c_str(), O_RDWR | O_CLOEXEC);
+
+    for (pid_t pid : launchers) EXPECT_EQ(waitForExit(pid), kExitSuccess);
+    EXPECT_EQ(errors(), "");
+    std::vector<pid_t> games = childProcesses();
+    EXPECT_EQ(games.size(), 1u);
+    for (pid_t game : games) killChild(game);
+    close(windowGate);
+    close(gameGate);
 }
 
 TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {

@@ -3,16 +3,14 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <cstring>
-
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
 #include "posix_path.h"
+#include "spawn_attributes.h"
 
 extern char** environ;
 
@@ -69,21 +67,6 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
     }
 }
 
-// The child starts in a session of its own, so that it outlives us, with the default signal
-// mask and dispositions whatever ours are.
-void detachedAttributes(posix_spawnattr_t& attributes) {
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    // Every bit set: sigfillset leaves out the two signals the C library reserves for its
-    // threads, which posix_spawn then leaves ignored in the child.
-    std::memset(&signals, 0xFF, sizeof signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
 }  // namespace
 
 // The application name is required and taken as it stands (no search path); the command line
@@ -113,8 +96,9 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     std::string directory =
         currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory)) : "";
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // A session of its own, so that the game outlives us.
     posix_spawnattr_t attributes;
-    detachedAttributes(attributes);
+    pocketlaunch::detail::initialiseSpawnAttributes(attributes, POSIX_SPAWN_SETSID);
 
     // glibc reports a failed exec (missing file, not executable) as the result.
     pid_t pid = 0;

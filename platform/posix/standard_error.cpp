@@ -10,7 +10,7 @@ namespace pocketlaunch::detail {
 
 // SIGPIPE is blocked around the write rather than ignored, so that other threads keep their
 // disposition; a SIGPIPE this write raised is taken back before the mask is restored.
-void writeStandardError(std::string_view text) {
+bool writeWithoutSigpipe(int descriptor, std::string_view text) {
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
@@ -22,7 +22,7 @@ void writeStandardError(std::string_view text) {
 
     bool brokenPipe = false;
     while (!text.empty()) {
-        ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+        ssize_t written = write(descriptor, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             brokenPipe = written < 0 && errno == EPIPE;
@@ -35,6 +35,11 @@ void writeStandardError(std::string_view text) {
         sigtimedwait(&pipeSignal, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return text.empty();
+}
+
+void writeStandardError(std::string_view text) {
+    writeWithoutSigpipe(STDERR_FILENO, text);
 }
 
 }  // namespace pocketlaunch::detail

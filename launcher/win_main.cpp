@@ -9,6 +9,8 @@
 HINSTANCE instanceHandle;
 PROCESS_INFORMATION gameProcessInfo;
 
+using namespace pocketlaunch::detail;
+
 namespace {
 
 const char* const gameFileName = "install.dat";
@@ -31,7 +33,7 @@ void registerWindowClass() {
 // as fast as a small one, and a FIFO in its place is refused instead of waited on.
 bool gameFileReadable() {
     const char* path = resolveInProgramFolder(gameFileName);
-    return path != nullptr && pocketlaunch::detail::platformFileHasContent(path);
+    return path != nullptr && platformFileHasContent(path);
 }
 
 void cleanUp(HWND window) {
@@ -51,9 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     HWND window = CreateWindowExW(0, kWindowName, kWindowName, WS_POPUP | WS_CAPTION, 0, 0, 100,
                                   100, nullptr, nullptr, nullptr, nullptr);
     // Another launcher may have made its window after our look: then it is the one that runs.
-    using pocketlaunch::detail::WindowGuard;
-    if (pocketlaunch::detail::claimWindowGuard(window, kWindowName, kWindowName) ==
-        WindowGuard::heldElsewhere) {
+    if (claimWindowGuard(window, kWindowName, kWindowName) == WindowGuard::heldElsewhere) {
         cleanUp(window);
         return kExitSuccess;
     }

@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace pocketlaunch::detail;
+
 // All a program writes to its standard output, and its exit code.
 std::string outputOf(const std::string& program, const std::vector<std::string>& arguments) {
     StartedProgram started = startProgram(program, arguments, Streams::piped);

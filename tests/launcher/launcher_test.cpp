@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace pocketlaunch::detail;
+
 bool launcherWindowExists() {
     return FindWindowW(u"game", u"game") != nullptr;
 }

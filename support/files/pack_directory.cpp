@@ -48,9 +48,15 @@ NameRead readRecordName(std::FILE* archive, char (&name)[kRecordNameCapacity],
     return NameRead::Overlong;
 }
 
-// Walks with the archive's true size, which the slot's 24 bits may not hold.
-void walkSlot(const PackEntry& slot, PackWalkMode mode) {
-    if (slot.archive != nullptr) walkPack(slot.archive, fileSize(slot.archive), mode);
+// Unlists every file listed from the archive, keeping the others in their order. The listing
+// itself says where each file came from, so an archive rewritten while open leaves no stale
+// entries behind.
+void dropPackFilesOf(const std::FILE* archive) {
+    int kept = 0;
+    for (int i = 0; i < packFileCount; ++i) {
+        if (packFiles[i].archive != archive) packFiles[kept++] = packFiles[i];
+    }
+    packFileCount = kept;
 }
 
 }  // namespace
@@ -152,7 +158,7 @@ void openPack(const char* name) {
 void closePack(const char* name) {
     PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
     if (slot == nullptr) return;
-    walkSlot(*slot, WalkRemove);
+    if (slot->archive != nullptr) dropPackFilesOf(slot->archive);
     closeFile(slot->archive);
     slot->archive = nullptr;
     removePackEntry(packSlots, &packSlotCount, name);
@@ -160,7 +166,10 @@ void closePack(const char* name) {
 
 void scanPack(const char* name) {
     PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
-    if (slot != nullptr) walkSlot(*slot, WalkOnly);
+    // Walks with the archive's true size, which the slot's 24 bits may not hold.
+    if (slot != nullptr && slot->archive != nullptr) {
+        walkPack(slot->archive, fileSize(slot->archive), WalkOnly);
+    }
 }
 
 int releasePackData(const void* data) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "support/files/text.h"
+#include "support/settings/settings_store.h"
 
 char settingsValueBuffer[kSettingsValueCapacity];
 const char noSectionText[1] = "";
@@ -93,7 +94,7 @@ void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int
 }
 
 const char* getSetting(const char* file, const char* section, const char* key) {
-    const SettingsSlot* slot = findOrLoadSettingsFile(file);
+    const SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
     int body = findSectionBody(slot, section);
     if (body < 0) return noSectionText;
     int value = findKeyValue(slot, body, key);

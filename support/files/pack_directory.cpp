@@ -27,6 +27,7 @@ bool fitsPackName(const char* name) {
 }
 
 int findPackIndex(const PackEntry* table, int count, const char* name) {
+    if (table == nullptr) return -1;
     for (int i = 0; i < count; ++i) {
         if (packNamesEqual(table[i].fileName, name) == 0) return i;
     }
@@ -76,11 +77,13 @@ PackEntry* findPackEntry(PackEntry* table, int count, const char* name) {
 }
 
 PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const char* name) {
-    if (*count >= capacity || findPackIndex(table, *count, name) >= 0) return nullptr;
+    if (count == nullptr || *count >= capacity || findPackIndex(table, *count, name) >= 0)
+        return nullptr;
     return &table[(*count)++];
 }
 
 void removePackEntry(PackEntry* table, int* count, const char* name) {
+    if (count == nullptr) return;
     int index = findPackIndex(table, *count, name);
     if (index < 0) return;
     for (int i = index; i + 1 < *count; ++i) table[i] = table[i + 1];
@@ -88,6 +91,7 @@ void removePackEntry(PackEntry* table, int* count, const char* name) {
 }
 
 void clearPackEntry(PackEntry* entry) {
+    if (entry == nullptr) return;
     *entry = PackEntry{};
 }
 

@@ -46,8 +46,8 @@ TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
             releaseSettingsCache();
             for (int key = 0; key < kKeys; ++key) {
                 std::string section = "writer" + std::to_string(writer);
-                if (setSettingInt(file.c_str(), section.c_str(), std::to_string(key).c_str(), key) ==
-                    0) {
+                if (setSettingInt(file.c_str(), section.c_str(), std::to_string(key).c_str(),
+                                  key) == 0) {
                     return 1;
                 }
             }
@@ -60,7 +60,8 @@ TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
     for (int writer = 0; writer < kWriters; ++writer) {
         std::string section = "writer" + std::to_string(writer);
         for (int key = 0; key < kKeys; ++key) {
-            std::string value = getSetting(file.c_str(), section.c_str(), std::to_string(key).c_str());
+            std::string value =
+                getSetting(file.c_str(), section.c_str(), std::to_string(key).c_str());
             if (value != std::to_string(key)) ++missing;
         }
     }

@@ -22,9 +22,15 @@ bool holds(const SettingsSlot* slot, int position, char c) {
 
 }  // namespace
 
+namespace pocketlaunch::detail {
+
 bool isSettingsLineBreak(unsigned char byte) {
     return byte == '\r' || byte == '\n';
 }
+
+}  // namespace pocketlaunch::detail
+
+using pocketlaunch::detail::isSettingsLineBreak;
 
 unsigned char toLowerAscii(unsigned char byte) {
     return static_cast<unsigned char>(lowerAscii(static_cast<char>(byte)));

@@ -23,6 +23,9 @@ enum class SettingsRefusal {
     NotCached,       // a save of a file that is not cached
 };
 
+// CR and LF end lines.
+bool isSettingsLineBreak(unsigned char byte);
+
 // A file's bytes as read from the disk: null and 0 for a missing or empty file. problem is
 // FileUnreadable or NoMemory when the file is there but did not come in whole; text then holds
 // what was read.

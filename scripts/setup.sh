@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libinih-dev python3-pil
   xvfb x11-apps x11-utils xfonts-base xdotool imagemagick valgrind
+  dpkg-dev file icoutils python3
 )
 
 missing=()

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "posix_path.h"
+#include "posix_paths.h"
 
 namespace pocketlaunch::detail {
 

@@ -9,7 +9,7 @@
 
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
-#include "posix_path.h"
+#include "posix_paths.h"
 #include "spawn_attributes.h"
 
 extern char** environ;
@@ -83,7 +83,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
         processInformation == nullptr) {
         return FALSE;
     }
-    std::string path = posixPath(narrowBytes(applicationName));
+    std::string path = posixPath(narrowBytes(applicationName).c_str());
     std::vector<std::string> arguments = splitCommandLine(narrowBytes(commandLine));
     std::vector<char*> argv;
     argv.push_back(path.data());
@@ -94,7 +94,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     posix_spawn_file_actions_init(&actions);
     if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string directory =
-        currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory)) : "";
+        currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory).c_str()) : "";
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     // A session of its own, so that the game outlives us.
     posix_spawnattr_t attributes;

@@ -9,9 +9,12 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer/reference.h"
+#include "support/image/pixel_transfer/transfer.h"
+#include "support/image/pixel_transfer/walk.h"
 
 namespace {
+
+using namespace pocketlaunch::detail;
 
 using Bytes = std::vector<unsigned char>;
 

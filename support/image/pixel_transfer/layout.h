@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+
+namespace pocketlaunch::detail {
 
 // A channel of a pixel word: `bits` wide (0 to 8; 0 is absent), starting at bit `shift`.
 struct PixelChannel {
@@ -63,9 +64,6 @@ inline PixelChannel clampedChannel(int bits, int shift) {
     return {clampedBits(bits), shift};
 }
 
-// Nothing to walk (an empty source or destination) gives no walk.
-std::optional<TransferWalk> planTransferWalk(const TransferRequest& request);
-
 inline std::uint32_t channelMask(int bits) {
     return (std::uint32_t{1} << bits) - 1;
 }
@@ -108,3 +106,5 @@ inline std::uint32_t boxChannelValue(std::uint64_t sum, int sourceBits, int dest
     return static_cast<std::uint32_t>(((sum << (8 - sourceBits)) / walk.boxPixels) >>
                                       (8 - destinationBits));
 }
+
+}  // namespace pocketlaunch::detail

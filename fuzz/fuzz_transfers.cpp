@@ -50,6 +50,8 @@ Shape shapeFromInput(FuzzInput& input, int bytesPerPixel) {
 
 PixelChannel channelFromInput(FuzzInput& input, int bytesPerPixel) {
     int bits = input.number(0, 10);  // 9 and 10 act as 8
+    // Now and then a shift outside the pixel word, which makes the channel absent.
+    if (input.number(0, 15) == 0) return {bits, (input.byte() & 1 ? 1 : -1) * input.number(32, 40)};
     int used = bits > 8 ? 8 : bits;
     int room = 8 * bytesPerPixel - used;
     return {bits, used == 0 ? input.number(0, room < 31 ? room : 31) : input.number(0, room)};

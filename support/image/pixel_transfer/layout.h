@@ -60,7 +60,11 @@ inline int clampedBits(int bits) {
     return bits < 0 ? 0 : (bits > 8 ? 8 : bits);
 }
 
+// A shift outside 0..31 names no bit of the 32-bit pixel word (shifting by it would be
+// undefined): the channel is taken as absent, which is what a word zero-extended past its 32 bits
+// would give for shifts of 32 and more.
 inline PixelChannel clampedChannel(int bits, int shift) {
+    if (shift < 0 || shift > 31) return {0, 0};
     return {clampedBits(bits), shift};
 }
 

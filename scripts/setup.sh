@@ -20,3 +20,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The aarch64 cross build and qemu, for the linux-arm64 preset.
+"$(dirname "$0")/setup_arm64.sh"

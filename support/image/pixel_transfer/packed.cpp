@@ -23,9 +23,15 @@ void expandGroups(unsigned char* destination, const unsigned char* source, std::
                   std::int64_t count, const int (&bits)[3], const int (&shifts)[3],
                   int destinationBytes, bool backward, const unsigned char (&fromFirst)[2][16],
                   const unsigned char (&fromSecond)[2][16], const unsigned char (&keep)[2][16]) {
+    // Local copies, which the stores below cannot be taken to change: the shift counts stay in
+    // registers.
+    int width[3], shift[3];
     Vector mask[3];
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+        width[c] = bits[c];
+        shift[c] = shifts[c];
         mask[c] = broadcast16(static_cast<std::uint16_t>((1 << bits[c]) - 1));
+    }
     Vector first[2], second[2], kept[2];
     for (int k = 0; k < 2; ++k) {
         first[k] = load16(fromFirst[k]);
@@ -35,9 +41,9 @@ void expandGroups(unsigned char* destination, const unsigned char* source, std::
     for (std::int64_t i = 0; i < end; i += 8) {
         const std::int64_t group = backward ? count - 8 - i : i;
         const Vector words = load16(source + group * 2);
-        const Vector ab = narrow16(channelLanes(words, bits[0], shifts[0], mask[0]),
-                                   channelLanes(words, bits[1], shifts[1], mask[1]));
-        const Vector cc = narrow16(channelLanes(words, bits[2], shifts[2], mask[2]), zeroVector());
+        const Vector ab = narrow16(channelLanes(words, width[0], shift[0], mask[0]),
+                                   channelLanes(words, width[1], shift[1], mask[1]));
+        const Vector cc = narrow16(channelLanes(words, width[2], shift[2], mask[2]), zeroVector());
         unsigned char* out = destination + i * destinationBytes;
         Vector low = bitOr(shuffleBytes(ab, first[0]), shuffleBytes(cc, second[0]));
         Vector high = bitOr(shuffleBytes(ab, first[1]), shuffleBytes(cc, second[1]));

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// POCKETLAUNCH_PORTABLE_ONLY builds the portable loops alone, to compare the vector paths with.
+#if defined(POCKETLAUNCH_PORTABLE_ONLY)
+#elif defined(__x86_64__) || defined(__i386__)
 #define POCKETLAUNCH_SIMD 1
 #define POCKETLAUNCH_SIMD_X86 1
 #include <immintrin.h>

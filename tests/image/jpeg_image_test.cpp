@@ -10,6 +10,7 @@
 
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "tests/support/emulator_limits.h"
 
 namespace {
 
@@ -110,12 +111,6 @@ TEST(JpegImage, EveryTruncationStaysInsideTheBuffer) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
-
 // The 2x1 picture with its frame header claiming 30000 x 30000 pixels (2.7 GB decoded).
 Bytes hugeJpeg() {
     Bytes file = jpegFile("jpeg_2x1_q90.jpg");
@@ -140,7 +135,7 @@ int loadWithLittleMemory() {
 }
 
 TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
-    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
                 "Insufficient memory");
 }

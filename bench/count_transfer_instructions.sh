@@ -5,7 +5,7 @@
 # buffers), at two picture sizes; the difference between the sizes divided by the difference in
 # source pixels leaves out the set-up of each call too. An emulator's speed says nothing of a
 # device's: no times here.
-# Needs the set-up of scripts/setup_arm64.sh.
+# Needs the set-up of scripts/setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

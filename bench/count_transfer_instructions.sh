@@ -16,8 +16,8 @@ sources=(bench/transfer_instructions.cpp support/image/pixel_transfer.cpp
 for variant in neon portable; do
   defines=()
   [ "$variant" = portable ] && defines=(-DPOCKETLAUNCH_PORTABLE_ONLY)
-  aarch64-linux-gnu-g++ -std=c++20 -O3 -DNDEBUG -static -I. ${defines[@]+"${defines[@]}"} \
-    "${sources[@]}" -o "$out/transfer_$variant"
+  aarch64-linux-gnu-g++ -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Wpedantic -Werror -static -I. \
+    ${defines[@]+"${defines[@]}"} "${sources[@]}" -o "$out/transfer_$variant"
 done
 
 # Instructions executed by one run.

@@ -1,4 +1,4 @@
-// The box downscale in vector registers, where the machine has them.
+// The box downscale in vector registers, built where the machine has them (POCKETLAUNCH_SIMD).
 #pragma once
 
 #include <cstddef>

@@ -157,39 +157,39 @@ inline Vector broadcast16(std::uint16_t value) {
     return vreinterpretq_u8_u16(vdupq_n_u16(value));
 }
 
-inline uint16x8_t lanes16(Vector v) {
+inline uint16x8_t asLanes16(Vector v) {
     return vreinterpretq_u16_u8(v);
 }
-inline Vector bytes(uint16x8_t v) {
+inline Vector asBytes(uint16x8_t v) {
     return vreinterpretq_u8_u16(v);
 }
 
 inline Vector add16(Vector a, Vector b) {
-    return bytes(vaddq_u16(lanes16(a), lanes16(b)));
+    return asBytes(vaddq_u16(asLanes16(a), asLanes16(b)));
 }
 inline Vector shiftRight16(Vector v, int bits) {
-    return bytes(vshlq_u16(lanes16(v), vdupq_n_s16(static_cast<std::int16_t>(-bits))));
+    return asBytes(vshlq_u16(asLanes16(v), vdupq_n_s16(static_cast<std::int16_t>(-bits))));
 }
 inline Vector shiftLeft16(Vector v, int bits) {
-    return bytes(vshlq_u16(lanes16(v), vdupq_n_s16(static_cast<std::int16_t>(bits))));
+    return asBytes(vshlq_u16(asLanes16(v), vdupq_n_s16(static_cast<std::int16_t>(bits))));
 }
 inline Vector multiplyHigh16(Vector a, Vector b) {
-    const uint32x4_t low = vmull_u16(vget_low_u16(lanes16(a)), vget_low_u16(lanes16(b)));
-    const uint32x4_t high = vmull_high_u16(lanes16(a), lanes16(b));
-    return bytes(vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)));
+    const uint32x4_t low = vmull_u16(vget_low_u16(asLanes16(a)), vget_low_u16(asLanes16(b)));
+    const uint32x4_t high = vmull_high_u16(asLanes16(a), asLanes16(b));
+    return asBytes(vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)));
 }
 // The low byte of each lane: the lanes are below 256.
 inline Vector narrow16(Vector low, Vector high) {
     return vuzp1q_u8(low, high);
 }
 inline Vector widenLow8(Vector v) {
-    return bytes(vmovl_u8(vget_low_u8(v)));
+    return asBytes(vmovl_u8(vget_low_u8(v)));
 }
 inline Vector widenHigh8(Vector v) {
-    return bytes(vmovl_high_u8(v));
+    return asBytes(vmovl_high_u8(v));
 }
 inline Vector pairSums8(Vector v) {
-    return bytes(vpaddlq_u8(v));
+    return asBytes(vpaddlq_u8(v));
 }
 inline Vector lowHalves(Vector a, Vector b) {
     return vreinterpretq_u8_u64(vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));

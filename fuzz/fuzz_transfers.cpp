@@ -66,11 +66,11 @@ Bytes filledBuffer(std::size_t size, const std::string& pool) {
     return bytes;
 }
 
+// The bits that channels taken into range (clamped) may write.
 std::uint32_t writtenMask(const PixelChannel (&channels)[3], int channelCount) {
     std::uint32_t mask = 0;
     for (int c = 0; c < channelCount; ++c) {
-        int bits = channels[c].bits > 8 ? 8 : channels[c].bits;
-        if (bits != 0) mask |= ((std::uint32_t{1} << bits) - 1) << channels[c].shift;
+        if (channels[c].bits != 0) mask |= channelMask(channels[c].bits) << channels[c].shift;
     }
     return mask;
 }
@@ -183,7 +183,7 @@ void fuzzTransfer(Routine routine, FuzzInput& input) {
     fuzzCheck(viaDispatch == viaGeneral, "a fast path differs from the general walk");
     fuzzCheck(viaPublic == viaGeneral, "an entry point differs from the general walk");
     expectOnlyChannelsWritten(before, viaGeneral, destination,
-                              writtenMask(request.destination.channels, channelCount));
+                              writtenMask(internal.destination.channels, channelCount));
 }
 
 void fuzzDither(FuzzInput& input) {

@@ -7,6 +7,7 @@ packages=(
   libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libinih-dev python3-pil
   xvfb x11-apps imagemagick valgrind
+  dpkg-dev file icoutils python3
 )
 
 # The aarch64 cross build of the linux-arm64 preset, with Debian's :arm64 libraries.

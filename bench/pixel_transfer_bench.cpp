@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer/reference.h"
+#include "support/image/pixel_transfer/transfer.h"
+#include "support/image/pixel_transfer/walk.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
 namespace {
+
+using namespace pocketlaunch::detail;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;

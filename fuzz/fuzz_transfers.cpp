@@ -9,9 +9,12 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/image/pixel_transfer.h"
-#include "support/image/pixel_transfer/reference.h"
+#include "support/image/pixel_transfer/transfer.h"
+#include "support/image/pixel_transfer/walk.h"
 
 namespace {
+
+using namespace pocketlaunch::detail;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -47,6 +50,8 @@ Shape shapeFromInput(FuzzInput& input, int bytesPerPixel) {
 
 PixelChannel channelFromInput(FuzzInput& input, int bytesPerPixel) {
     int bits = input.number(0, 10);  // 9 and 10 act as 8
+    // Now and then a shift outside the pixel word, which makes the channel absent.
+    if (input.number(0, 15) == 0) return {bits, (input.byte() & 1 ? 1 : -1) * input.number(32, 40)};
     int used = bits > 8 ? 8 : bits;
     int room = 8 * bytesPerPixel - used;
     return {bits, used == 0 ? input.number(0, room < 31 ? room : 31) : input.number(0, room)};
@@ -61,11 +66,11 @@ Bytes filledBuffer(std::size_t size, const std::string& pool) {
     return bytes;
 }
 
+// The bits that channels taken into range (clamped) may write.
 std::uint32_t writtenMask(const PixelChannel (&channels)[3], int channelCount) {
     std::uint32_t mask = 0;
     for (int c = 0; c < channelCount; ++c) {
-        int bits = channels[c].bits > 8 ? 8 : channels[c].bits;
-        if (bits != 0) mask |= ((std::uint32_t{1} << bits) - 1) << channels[c].shift;
+        if (channels[c].bits != 0) mask |= channelMask(channels[c].bits) << channels[c].shift;
     }
     return mask;
 }
@@ -178,7 +183,7 @@ void fuzzTransfer(Routine routine, FuzzInput& input) {
     fuzzCheck(viaDispatch == viaGeneral, "a fast path differs from the general walk");
     fuzzCheck(viaPublic == viaGeneral, "an entry point differs from the general walk");
     expectOnlyChannelsWritten(before, viaGeneral, destination,
-                              writtenMask(request.destination.channels, channelCount));
+                              writtenMask(internal.destination.channels, channelCount));
 }
 
 void fuzzDither(FuzzInput& input) {

@@ -12,6 +12,13 @@ packages=(
   dpkg-dev file icoutils python3
 )
 
+# The aarch64 cross build of the linux-arm64 preset, with Debian's :arm64 libraries.
+dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+packages+=(
+  g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
+  libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64
+)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,3 +30,5 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+"$(dirname "$0")/register_aarch64_binfmt.sh"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the memcheck tests under valgrind, then
-# each fuzz target for a short smoke. The debug run includes the package self-test (ctest label
-# package: install, consumers, packages), all inside the build folder.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then cross-built for aarch64 under qemu, then
+# the memcheck tests under valgrind, then each fuzz target for a short smoke. The debug run
+# includes the package self-test (ctest label package: install, consumers, packages), all inside
+# the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,11 @@ for preset in debug asan-ubsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j2 -LE memcheck
 done
+
+echo "== linux-arm64: cross-built, every test run through qemu"
+cmake --preset linux-arm64 >/dev/null
+cmake --build --preset linux-arm64
+ctest --preset linux-arm64 -j2
 
 echo "== memcheck: settings and launcher tests under valgrind"
 ctest --preset debug -j2 -L memcheck

@@ -1,15 +1,14 @@
 // The public transfer routines: flattened layouts in, one request out to the transfer engine.
 #include "support/image/pixel_transfer.h"
 
-#include "support/image/pixel_transfer/fast.h"
-#include "support/image/pixel_transfer/reference.h"
-
-void transferPixels(const TransferRequest& request) {
-    const std::optional<TransferWalk> walk = planTransferWalk(request);
-    if (walk && !transferFast(request, *walk)) transferGeneral(request);
-}
+#include "support/image/pixel_transfer/transfer.h"
 
 namespace {
+
+using pocketlaunch::detail::BasicPixelLayout;
+using pocketlaunch::detail::clampedChannel;
+using pocketlaunch::detail::PixelChannel;
+using pocketlaunch::detail::transferPixels;
 
 // A flattened three-channel layout, bit counts clamped.
 template <typename Byte>

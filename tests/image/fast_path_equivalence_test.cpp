@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "support/image/pixel_transfer/fast.h"
-#include "support/image/pixel_transfer/reference.h"
+#include "support/image/pixel_transfer/simd.h"
+#include "support/image/pixel_transfer/walk.h"
 
 namespace {
+
+using namespace pocketlaunch::detail;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -165,5 +168,16 @@ TEST_F(FastPathEquivalence, TallBoxesSumInWideCounters) {
         expectSameAsGeneral(request, w / 2, 1);
     }
 }
+
+#if defined(__aarch64__)
+// Every aarch64 processor has NEON, so the tests above held the NEON paths to the general walk.
+TEST(VectorPaths, NeonIsTakenOnAarch64) {
+#ifdef POCKETLAUNCH_SIMD_NEON
+    EXPECT_TRUE(vectorPathsAvailable());
+#else
+    FAIL() << "no NEON paths were built";
+#endif
+}
+#endif
 
 }  // namespace

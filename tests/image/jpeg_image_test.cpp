@@ -13,6 +13,7 @@
 #include "libjpeg_reference.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_glue.h"
+#include "tests/support/emulator_limits.h"
 
 namespace {
 
@@ -118,12 +119,6 @@ TEST(JpegImage, EveryTruncationStaysInsideTheBuffer) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
-
 // The 2x1 picture with its frame header claiming 30000 x 30000 pixels (2.7 GB decoded).
 Bytes hugeJpeg() {
     Bytes file = jpegFile("jpeg_2x1_q90.jpg");
@@ -149,7 +144,7 @@ int loadWithLittleMemory() {
 }
 
 TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
-    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
                 "Insufficient memory");
 }

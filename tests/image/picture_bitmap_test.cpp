@@ -11,6 +11,7 @@
 
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "tests/support/emulator_limits.h"
 #include "tga_test_file.h"
 
 namespace {
@@ -190,12 +191,6 @@ TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
     expectHeader(bitmap, 37, 23, 112);  // 37 x 3 rounded up
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
-
 long addressSpaceInUse() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
@@ -215,7 +210,7 @@ int bitmapWithLittleRoom(const std::string& picture, rlim_t spareMegabytes) {
 // An 8-bit picture of 16 MB is read in place, but its 48 MB of bitmap rows do not fit in what
 // the process may have.
 TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
-    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     TgaTestFile file;
     file.imageType = 3;
     file.depth = 8;
@@ -231,7 +226,7 @@ TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
 // 48 MB of bitmap rows fit in 130 MB, the 48 MB for converting its inks to colours do not. A
 // blank bitmap must not pass for the picture.
 TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
-    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space cannot be limited here";
+    if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     Bytes jpeg = readBytes(testDataPath("jpeg/jpeg_cmyk.jpg"));
     std::size_t frame = 0;
     while (frame + 8 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -178,6 +179,26 @@ TEST(ChannelArithmetic, BitCountsAboveEightCountAsEight) {
     Bytes destination = {0xFF, 0xFF};
     transferChannel(destination.data(), 2, 2, 12, 0, -1, -1, source.data(), 2, 2, 16, 0, 1, 1);
     EXPECT_EQ(destination, (Bytes{200, 0xFF}));
+}
+
+TEST(ChannelArithmetic, ShiftsOutsideThePixelWordMakeTheChannelAbsent) {
+    const Bytes source = {10, 20, 30, 40};
+    for (const int shift : {32, 40, -1, INT_MAX, INT_MIN}) {
+        Bytes destination = {1, 2, 3, 4};
+        transferRgb(destination.data(), 4, 4, 8, shift, 8, 8, 8, 0, -1, -1, source.data(), 4, 4, 8,
+                    16, 8, 8, 8, 0, 1, 1);
+        EXPECT_EQ(destination, (Bytes{10, 20, 3, 4})) << "destination channel at shift " << shift;
+
+        destination = {1, 2, 3, 4};
+        transferRgb(destination.data(), 4, 4, 8, 16, 8, 8, 8, 0, -1, -1, source.data(), 4, 4, 8,
+                    shift, 8, 8, 8, 0, 1, 1);
+        EXPECT_EQ(destination, (Bytes{10, 20, 0, 4})) << "source channel at shift " << shift;
+
+        destination = {1, 2, 3, 4};
+        transferChannel(destination.data(), 4, 4, 8, 8, -1, -1, source.data(), 4, 4, 8, shift, 1,
+                        1);
+        EXPECT_EQ(destination, (Bytes{1, 0, 3, 4})) << "single channel at shift " << shift;
+    }
 }
 
 TEST(Paletted, EntryBytesFeedChannelsWithoutWidening) {

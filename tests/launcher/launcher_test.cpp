@@ -19,6 +19,7 @@
 #include "launcher/win_main.h"
 #include "platform/windows_ce.h"
 #include "test_programs.h"
+#include "tests/support/emulator_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,7 @@ class LauncherTest : public ::testing::Test {
 };
 
 TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
     installGame();
     // The game must not inherit a blocked or ignored signal from whoever started the launcher.
     const NonDefaultSignals signals;
@@ -154,6 +156,7 @@ TEST_F(LauncherTest, RunsUnguardedWithOneLineOfWarningWhenMarkersHaveNoPrivateFo
 }
 
 TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
+    if (const std::string why = failedStartReportMissing(); !why.empty()) GTEST_SKIP() << why;
     installGame();
     fs::permissions(folder_ / "install.dat", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(runLauncher(), kExitStartFailed);

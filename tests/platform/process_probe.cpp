@@ -28,7 +28,8 @@ std::string signalsOf(const char* field) {
         unsigned long long mask = std::stoull(line.substr(std::strlen(field)), nullptr, 16);
         std::string numbers;
         for (int s = 1; s <= 64; ++s) {
-            if ((mask >> (s - 1)) & 1) numbers += " " + std::to_string(s);
+            // Appended in two steps: GCC 12 at -O3 takes " " + to_string for an overlapping copy.
+            if ((mask >> (s - 1)) & 1) numbers.append(" ").append(std::to_string(s));
         }
         return numbers;
     }

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/windows_ce.h"
 #include "test_programs.h"
+#include "tests/support/emulator_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,7 @@ TEST_F(ProcessTest, SplitsTheCommandLineAsAWindowsProgramWould) {
 }
 
 TEST_F(ProcessTest, FailsForWhatCannotBeStarted) {
+    if (const std::string why = failedStartReportMissing(); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder folder;
     installProgram(POCKETLAUNCH_PROCESS_PROBE, folder.path(), "game");
     fs::permissions(folder / "game", fs::perms::owner_read | fs::perms::owner_write);

@@ -9,6 +9,7 @@
 
 #include "platform/windows_ce.h"
 #include "test_programs.h"
+#include "tests/support/emulator_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +111,7 @@ TEST_F(WindowTest, MarkerVanishesWhenItsOwnerIsKilled) {
 }
 
 TEST_F(WindowTest, MarkerIsNotHeldByAProgramItsOwnerStarted) {
-    becomeSubreaper();
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder gameFolder;
     installProgram(POCKETLAUNCH_PROCESS_PROBE, gameFolder.path(), "install.dat");
     StartedProgram holder = startHolder("game", "game", (gameFolder / "install.dat").string());

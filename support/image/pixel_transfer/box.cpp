@@ -1,10 +1,14 @@
 // Whole-number box downscales between byte-channel layouts. The box rows are first summed
 // column by column into a small buffer (a loop the compiler vectorises), then each box's
 // columns are added and averaged by the truncated reciprocal, exactly as the general walk does.
+#include "support/image/pixel_transfer/box.h"
+
 #include <algorithm>
 
-#include "support/image/pixel_transfer/rows.h"
+#include "support/image/pixel_transfer/box_simd.h"
 #include "support/image/pixel_transfer/simd.h"
+
+namespace pocketlaunch::detail {
 
 namespace {
 
@@ -23,14 +27,7 @@ void sumBoxRows(Sum* sums, const unsigned char* source, std::ptrdiff_t rowStep, 
 
 }  // namespace
 
-BoxAverage::BoxAverage(ByteChannelOrder source, ByteChannelOrder destination, bool backward,
-                       int boxWidth, int boxHeight, std::uint32_t reciprocal)
-    : source_(source),
-      destination_(destination),
-      backward_(backward),
-      boxWidth_(boxWidth),
-      boxHeight_(boxHeight),
-      reciprocal_(reciprocal) {}
+BoxAverage::BoxAverage(const BoxShape& shape) : shape_(shape) {}
 
 std::int64_t BoxAverage::maxBoxWidth(int sourceBytesPerPixel) {
     return kChunkBytes / sourceBytesPerPixel;
@@ -38,13 +35,13 @@ std::int64_t BoxAverage::maxBoxWidth(int sourceBytesPerPixel) {
 
 void BoxAverage::averageRow(unsigned char* destination, const unsigned char* source,
                             std::ptrdiff_t rowStep, std::int64_t count) const {
-#ifdef POCKETLAUNCH_X86_SIMD
-    if (vectorFits()) {
-        averageRowVector(destination, source, rowStep, count);
+#ifdef POCKETLAUNCH_SIMD
+    if (boxVectorFits(shape_)) {
+        averageBoxRowVector(shape_, destination, source, rowStep, count);
         return;
     }
 #endif
-    if (boxHeight_ <= 257) {
+    if (shape_.boxHeight <= 257) {
         averageChunks<std::uint16_t>(destination, source, rowStep, count);
     } else {
         averageChunks<std::uint32_t>(destination, source, rowStep, count);
@@ -55,24 +52,27 @@ template <typename Sum>
 void BoxAverage::averageChunks(unsigned char* destination, const unsigned char* source,
                                std::ptrdiff_t rowStep, std::int64_t count) const {
     Sum sums[kChunkBytes];
-    const std::int64_t boxBytes = std::int64_t{boxWidth_} * source_.bytesPerPixel;
+    const std::int64_t boxBytes = std::int64_t{shape_.boxWidth} * shape_.source.bytesPerPixel;
     const std::int64_t boxesPerChunk = kChunkBytes / boxBytes;
     for (std::int64_t first = 0; first < count; first += boxesPerChunk) {
         const std::int64_t boxes = std::min(boxesPerChunk, count - first);
         // A backward row takes the boxes of its chunk from the mirrored span, last box first.
-        const std::int64_t lowestBox = backward_ ? count - first - boxes : first;
-        sumBoxRows(sums, source + lowestBox * boxBytes, rowStep, boxHeight_, boxes * boxBytes);
+        const std::int64_t lowestBox = shape_.backward ? count - first - boxes : first;
+        sumBoxRows(sums, source + lowestBox * boxBytes, rowStep, shape_.boxHeight,
+                   boxes * boxBytes);
         for (std::int64_t t = 0; t < boxes; ++t) {
-            const Sum* box = sums + (backward_ ? boxes - 1 - t : t) * boxBytes;
-            unsigned char* out = destination + (first + t) * destination_.bytesPerPixel;
+            const Sum* box = sums + (shape_.backward ? boxes - 1 - t : t) * boxBytes;
+            unsigned char* out = destination + (first + t) * shape_.destination.bytesPerPixel;
             for (int c = 0; c < 3; ++c) {
                 std::uint32_t sum = 0;
-                for (int k = 0; k < boxWidth_; ++k) {
-                    sum += box[k * source_.bytesPerPixel + source_.offsets[c]];
+                for (int k = 0; k < shape_.boxWidth; ++k) {
+                    sum += box[k * shape_.source.bytesPerPixel + shape_.source.offsets[c]];
                 }
-                out[destination_.offsets[c]] =
-                    static_cast<unsigned char>((sum * reciprocal_) >> 16);
+                out[shape_.destination.offsets[c]] =
+                    static_cast<unsigned char>((sum * shape_.reciprocal) >> 16);
             }
         }
     }
 }
+
+}  // namespace pocketlaunch::detail

@@ -6,6 +6,9 @@
 
 namespace {
 
+using pocketlaunch::detail::clampedBits;
+using pocketlaunch::detail::wordBytes;
+
 // One channel byte: rounds to a multiple of 2^drop and carries the error on, never reset.
 struct DitherChannel {
     std::int32_t half = 0;

@@ -1,7 +1,14 @@
 // Recognises the layouts a fast path serves and drives its row converter over the rows.
 #include "support/image/pixel_transfer/fast.h"
 
-#include "support/image/pixel_transfer/rows.h"
+#include <optional>
+
+#include "support/image/pixel_transfer/box.h"
+#include "support/image/pixel_transfer/packed.h"
+#include "support/image/pixel_transfer/palette.h"
+#include "support/image/pixel_transfer/shuffle.h"
+
+namespace pocketlaunch::detail {
 
 namespace {
 
@@ -108,11 +115,13 @@ bool transferFast(const TransferRequest& request, const TransferWalk& walk) {
     if (walk.reciprocal == 0 || walk.boxWidth > BoxAverage::maxBoxWidth(source.bytesPerPixel)) {
         return false;
     }
-    const BoxAverage rows(*sourceOrder, *destination, backward, static_cast<int>(walk.boxWidth),
-                          static_cast<int>(walk.boxHeight), walk.reciprocal);
+    const BoxAverage rows({*sourceOrder, *destination, backward, static_cast<int>(walk.boxWidth),
+                           static_cast<int>(walk.boxHeight), walk.reciprocal});
     forEachRow(request, walk, source.bytesPerPixel,
                [&](unsigned char* out, const unsigned char* in, std::ptrdiff_t rowStep) {
                    rows.averageRow(out, in, rowStep, count);
                });
     return true;
 }
+
+}  // namespace pocketlaunch::detail

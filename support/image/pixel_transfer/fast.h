@@ -5,5 +5,9 @@
 
 #include "support/image/pixel_transfer/layout.h"
 
+namespace pocketlaunch::detail {
+
 // Runs the transfer if a fast path fits it; false leaves it to the general walk.
 bool transferFast(const TransferRequest& request, const TransferWalk& walk);
+
+}  // namespace pocketlaunch::detail

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+
+namespace pocketlaunch::detail {
 
 // A channel of a pixel word: `bits` wide (0 to 8; 0 is absent), starting at bit `shift`.
 struct PixelChannel {
@@ -59,12 +60,13 @@ inline int clampedBits(int bits) {
     return bits < 0 ? 0 : (bits > 8 ? 8 : bits);
 }
 
+// A shift outside 0..31 names no bit of the 32-bit pixel word (shifting by it would be
+// undefined): the channel is taken as absent, which is what a word zero-extended past its 32 bits
+// would give for shifts of 32 and more.
 inline PixelChannel clampedChannel(int bits, int shift) {
+    if (shift < 0 || shift > 31) return {0, 0};
     return {clampedBits(bits), shift};
 }
-
-// Nothing to walk (an empty source or destination) gives no walk.
-std::optional<TransferWalk> planTransferWalk(const TransferRequest& request);
 
 inline std::uint32_t channelMask(int bits) {
     return (std::uint32_t{1} << bits) - 1;
@@ -108,3 +110,5 @@ inline std::uint32_t boxChannelValue(std::uint64_t sum, int sourceBits, int dest
     return static_cast<std::uint32_t>(((sum << (8 - sourceBits)) / walk.boxPixels) >>
                                       (8 - destinationBits));
 }
+
+}  // namespace pocketlaunch::detail

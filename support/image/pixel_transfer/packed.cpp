@@ -1,61 +1,58 @@
 // Two-byte packed pixels (5-5-5 and the like) to byte channels, 1:1, eight pixels per vector step.
+#include "support/image/pixel_transfer/packed.h"
+
 #include <cstring>
 
-#include "support/image/pixel_transfer/rows.h"
 #include "support/image/pixel_transfer/simd.h"
+
+namespace pocketlaunch::detail {
 
 namespace {
 
-#ifdef POCKETLAUNCH_X86_SIMD
-struct PackedVectors {
-    __m128i shift[3];
-    __m128i mask[3];
-    __m128i widen[3];
-};
-
+#ifdef POCKETLAUNCH_SIMD
 // One channel of eight pixels in 16-bit lanes, widened to 8 bits.
-POCKETLAUNCH_TARGET_SSSE3
-inline __m128i channelLanes(__m128i words, const PackedVectors& v, int c) {
-    return _mm_sll_epi16(_mm_and_si128(_mm_srl_epi16(words, v.shift[c]), v.mask[c]), v.widen[c]);
+POCKETLAUNCH_TARGET_SIMD
+inline Vector channelLanes(Vector words, int bits, int shift, Vector mask) {
+    return shiftLeft16(bitAnd(shiftRight16(words, shift), mask), 8 - bits);
 }
 
 // Eight pixels per step: the channels are computed in 16-bit lanes, packed to bytes (A and B
 // in one register, C in another) and shuffled into the destination pixels.
-POCKETLAUNCH_TARGET_SSSE3
+POCKETLAUNCH_TARGET_SIMD
 void expandGroups(unsigned char* destination, const unsigned char* source, std::int64_t end,
                   std::int64_t count, const int (&bits)[3], const int (&shifts)[3],
                   int destinationBytes, bool backward, const unsigned char (&fromFirst)[2][16],
                   const unsigned char (&fromSecond)[2][16], const unsigned char (&keep)[2][16]) {
-    PackedVectors v;
+    // Local copies, which the stores below cannot be taken to change: the shift counts stay in
+    // registers.
+    int width[3], shift[3];
+    Vector mask[3];
     for (int c = 0; c < 3; ++c) {
-        v.shift[c] = _mm_cvtsi32_si128(shifts[c]);
-        v.mask[c] = _mm_set1_epi16(static_cast<short>((1 << bits[c]) - 1));
-        v.widen[c] = _mm_cvtsi32_si128(8 - bits[c]);
+        width[c] = bits[c];
+        shift[c] = shifts[c];
+        mask[c] = broadcast16(static_cast<std::uint16_t>((1 << bits[c]) - 1));
     }
-    __m128i first[2], second[2], kept[2];
+    Vector first[2], second[2], kept[2];
     for (int k = 0; k < 2; ++k) {
-        first[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(fromFirst[k]));
-        second[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(fromSecond[k]));
-        kept[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(keep[k]));
+        first[k] = load16(fromFirst[k]);
+        second[k] = load16(fromSecond[k]);
+        kept[k] = load16(keep[k]);
     }
     for (std::int64_t i = 0; i < end; i += 8) {
         const std::int64_t group = backward ? count - 8 - i : i;
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + group * 2));
-        const __m128i ab = _mm_packus_epi16(channelLanes(words, v, 0), channelLanes(words, v, 1));
-        const __m128i cc = _mm_packus_epi16(channelLanes(words, v, 2), _mm_setzero_si128());
+        const Vector words = load16(source + group * 2);
+        const Vector ab = narrow16(channelLanes(words, width[0], shift[0], mask[0]),
+                                   channelLanes(words, width[1], shift[1], mask[1]));
+        const Vector cc = narrow16(channelLanes(words, width[2], shift[2], mask[2]), zeroVector());
         unsigned char* out = destination + i * destinationBytes;
-        __m128i low = _mm_or_si128(_mm_shuffle_epi8(ab, first[0]), _mm_shuffle_epi8(cc, second[0]));
-        __m128i high =
-            _mm_or_si128(_mm_shuffle_epi8(ab, first[1]), _mm_shuffle_epi8(cc, second[1]));
+        Vector low = bitOr(shuffleBytes(ab, first[0]), shuffleBytes(cc, second[0]));
+        Vector high = bitOr(shuffleBytes(ab, first[1]), shuffleBytes(cc, second[1]));
         if (destinationBytes == 4) {
-            auto* target = reinterpret_cast<__m128i*>(out);
-            low = _mm_or_si128(low, _mm_and_si128(_mm_loadu_si128(target), kept[0]));
-            high = _mm_or_si128(high, _mm_and_si128(_mm_loadu_si128(target + 1), kept[1]));
-            _mm_storeu_si128(target, low);
-            _mm_storeu_si128(target + 1, high);
+            store16(out, mergeKept(low, load16(out), kept[0]));
+            store16(out + 16, mergeKept(high, load16(out + 16), kept[1]));
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), high);
+            store16(out, low);
+            store8(out + 16, high);
         }
     }
 }
@@ -106,8 +103,8 @@ void PackedExpand::convertPixels(unsigned char* destination, const unsigned char
 void PackedExpand::convertRow(unsigned char* destination, const unsigned char* source,
                               std::int64_t count) const {
     std::int64_t done = 0;
-#ifdef POCKETLAUNCH_X86_SIMD
-    if (ssse3Available()) {
+#ifdef POCKETLAUNCH_SIMD
+    if (vectorPathsAvailable()) {
         done = count / 8 * 8;
         expandGroups(destination, source, done, count, bits_, shifts_, destination_.bytesPerPixel,
                      backward_, fromFirst_, fromSecond_, keep_);
@@ -115,3 +112,5 @@ void PackedExpand::convertRow(unsigned char* destination, const unsigned char* s
 #endif
     convertPixels(destination, source, done, count, count);
 }
+
+}  // namespace pocketlaunch::detail

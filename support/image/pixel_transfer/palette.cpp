@@ -1,9 +1,11 @@
 // Palette indices to byte channels, 1:1. Each entry in use is first arranged as the destination
 // pixel's bytes, so that a pixel costs one table look-up and a share of a wide store.
+#include "support/image/pixel_transfer/palette.h"
+
 #include <bit>
 #include <cstring>
 
-#include "support/image/pixel_transfer/rows.h"
+namespace pocketlaunch::detail {
 
 PaletteExpand::PaletteExpand(const unsigned char* palette, int highestIndex,
                              ByteChannelOrder destination, bool backward)
@@ -58,3 +60,5 @@ void PaletteExpand::convertRow(unsigned char* destination, const unsigned char* 
         for (int b = 0; b < bytes; ++b) out[b] = static_cast<unsigned char>(word >> (8 * b));
     }
 }
+
+}  // namespace pocketlaunch::detail

@@ -1,8 +1,11 @@
 // Byte-channel to byte-channel rows, 1:1: a byte shuffle, four pixels per vector step.
+#include "support/image/pixel_transfer/shuffle.h"
+
 #include <cstring>
 
-#include "support/image/pixel_transfer/rows.h"
 #include "support/image/pixel_transfer/simd.h"
+
+namespace pocketlaunch::detail {
 
 namespace {
 
@@ -11,7 +14,7 @@ bool sameOrder(const ByteChannelOrder& a, const ByteChannelOrder& b) {
            a.offsets[1] == b.offsets[1] && a.offsets[2] == b.offsets[2];
 }
 
-#ifdef POCKETLAUNCH_X86_SIMD
+#ifdef POCKETLAUNCH_SIMD
 // Pixels that a 16-byte access spans, at least the four of one step.
 std::int64_t pixelsSpanningSixteenBytes(int bytesPerPixel) {
     return (16 + bytesPerPixel - 1) / bytesPerPixel;
@@ -20,21 +23,19 @@ std::int64_t pixelsSpanningSixteenBytes(int bytesPerPixel) {
 // Groups of four pixels: one 16-byte load, one shuffle, one 16-byte store. A 3-byte destination
 // gets every byte written, and the 4 bytes it spills into the next pixel are rewritten by the
 // next step; a 4-byte destination merges its kept byte back in.
-POCKETLAUNCH_TARGET_SSSE3
+POCKETLAUNCH_TARGET_SIMD
 void shuffleGroups(unsigned char* destination, const unsigned char* source, std::int64_t first,
                    std::int64_t end, std::int64_t count, int sourceBytes, int destinationBytes,
                    bool backward, const unsigned char* shuffle, const unsigned char* keep) {
-    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle));
-    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+    const Vector order = load16(shuffle);
+    const Vector kept = load16(keep);
     const bool merge = destinationBytes == 4;
     for (std::int64_t i = first; i < end; i += 4) {
         const std::int64_t group = backward ? count - 4 - i : i;
-        const __m128i pixels =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + group * sourceBytes));
-        __m128i out = _mm_shuffle_epi8(pixels, order);
-        auto* target = reinterpret_cast<__m128i*>(destination + i * destinationBytes);
-        if (merge) out = _mm_or_si128(out, _mm_and_si128(_mm_loadu_si128(target), kept));
-        _mm_storeu_si128(target, out);
+        Vector out = shuffleBytes(load16(source + group * sourceBytes), order);
+        unsigned char* target = destination + i * destinationBytes;
+        if (merge) out = mergeKept(out, load16(target), kept);
+        store16(target, out);
     }
 }
 #endif
@@ -76,8 +77,8 @@ void ByteShuffle::convertRow(unsigned char* destination, const unsigned char* so
         return;
     }
     std::int64_t done = 0;
-#ifdef POCKETLAUNCH_X86_SIMD
-    if (ssse3Available() && count >= 8) {
+#ifdef POCKETLAUNCH_SIMD
+    if (vectorPathsAvailable() && count >= 8) {
         // A step reads and writes 16 bytes from its lowest pixel upwards, all inside the row:
         // backward rows start a little in, forward rows stop a little short of the end.
         const std::int64_t sourceReach = pixelsSpanningSixteenBytes(source_.bytesPerPixel);
@@ -93,3 +94,5 @@ void ByteShuffle::convertRow(unsigned char* destination, const unsigned char* so
 #endif
     convertPixels(destination, source, done, count, count);
 }
+
+}  // namespace pocketlaunch::detail

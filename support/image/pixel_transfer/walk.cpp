@@ -1,7 +1,9 @@
 // The general resampling walk: every layout, every size, one pixel word at a time.
+#include "support/image/pixel_transfer/walk.h"
+
 #include <cstdlib>
 
-#include "support/image/pixel_transfer/reference.h"
+namespace pocketlaunch::detail {
 
 namespace {
 
@@ -118,3 +120,5 @@ void transferGeneral(const TransferRequest& request) {
         }
     }
 }
+
+}  // namespace pocketlaunch::detail

@@ -1,0 +1,29 @@
+// Byte-channel pixels to byte-channel pixels, 1:1.
+#pragma once
+
+#include <cstdint>
+
+#include "support/image/pixel_transfer/rows.h"
+
+namespace pocketlaunch::detail {
+
+// One source pixel to one destination pixel, both with byte channels.
+class ByteShuffle {
+  public:
+    ByteShuffle(ByteChannelOrder source, ByteChannelOrder destination, bool backward);
+    void convertRow(unsigned char* destination, const unsigned char* source,
+                    std::int64_t count) const;
+
+  private:
+    void convertPixels(unsigned char* destination, const unsigned char* source, std::int64_t first,
+                       std::int64_t end, std::int64_t count) const;
+
+    ByteChannelOrder source_;
+    ByteChannelOrder destination_;
+    bool backward_;
+    bool plainCopy_;
+    alignas(16) unsigned char shuffle_[16];
+    alignas(16) unsigned char keep_[16];
+};
+
+}  // namespace pocketlaunch::detail

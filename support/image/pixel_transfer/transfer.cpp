@@ -1,0 +1,14 @@
+// Chooses between the fast paths and the general walk.
+#include "support/image/pixel_transfer/transfer.h"
+
+#include "support/image/pixel_transfer/fast.h"
+#include "support/image/pixel_transfer/walk.h"
+
+namespace pocketlaunch::detail {
+
+void transferPixels(const TransferRequest& request) {
+    const std::optional<TransferWalk> walk = planTransferWalk(request);
+    if (walk && !transferFast(request, *walk)) transferGeneral(request);
+}
+
+}  // namespace pocketlaunch::detail

@@ -1,0 +1,89 @@
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/windows_ce.h"
+#include "wide_path.h"
+
+namespace {
+
+bool writeAll(HANDLE file, const unsigned char* data, std::size_t count) {
+    while (count > 0) {
+        DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        count -= written;
+    }
+    return true;
+}
+
+// A new file beside path, made here so that no other file is ever taken over; its name in
+// temporary. INVALID_HANDLE_VALUE when none could be made.
+HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount() + attempt);
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// An existing file that this process could not open for writing, or a folder, stays protected,
+// although replacing it by name might succeed.
+bool mayReplace(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// ReplaceFileW keeps the old file's attributes and security; where the file system cannot do
+// it, the write-through rename still replaces the file in one step.
+bool moveOver(const std::wstring& temporary, const std::wstring& path, bool hasOld) {
+    if (hasOld && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        return true;
+    }
+    return MoveFileExW(temporary.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+namespace pocketlaunch::detail {
+
+std::FILE* openPlatformFile(const char* cePath, const char* mode) {
+    // "N": the handle is not inherited, so no file of ours reaches the game.
+    std::wstring streamMode = widePath(mode) + L"N";
+    return _wfopen(widePath(cePath).c_str(), streamMode.c_str());
+}
+
+bool platformFileMissing(const char* cePath) {
+    if (GetFileAttributesW(widePath(cePath).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool replacePlatformFile(const char* cePath, const void* data, std::size_t count) {
+    std::wstring path = widePath(cePath);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    bool hasOld = attributes != INVALID_FILE_ATTRIBUTES;
+    if (hasOld && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !mayReplace(path))) return false;
+
+    std::wstring temporary;
+    HANDLE file = createTemporaryBeside(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool done = writeAll(file, static_cast<const unsigned char*>(data), count);
+    done = done && FlushFileBuffers(file);
+    done = CloseHandle(file) && done;
+    done = done && moveOver(temporary, path, hasOld);
+    if (!done) DeleteFileW(temporary.c_str());
+    return done;
+}
+
+}  // namespace pocketlaunch::detail

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the memcheck tests under valgrind, then
-# each fuzz target for a short smoke.
+# each fuzz target for a short smoke, then the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +19,6 @@ ctest --preset debug -j2 -L memcheck
 
 echo "== fuzz smoke"
 ./fuzz/run_fuzzers.sh 20
+
+echo "== windows: cross-built, tests under Wine"
+./scripts/test-windows.sh

@@ -63,6 +63,17 @@ std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     return _wfopen(widePath(cePath).c_str(), streamMode.c_str());
 }
 
+long long platformFileSize(std::FILE* file) {
+    long long position = _ftelli64(file);
+    if (position < 0 || _fseeki64(file, 0, SEEK_END) != 0) return -1;
+    long long size = _ftelli64(file);
+    return _fseeki64(file, position, SEEK_SET) == 0 ? size : -1;
+}
+
+bool seekPlatformFile(std::FILE* file, long long offset) {
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+}
+
 bool platformFileMissing(const char* cePath) {
     if (GetFileAttributesW(widePath(cePath).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     DWORD error = GetLastError();
@@ -73,7 +84,8 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
     std::wstring path = widePath(cePath);
     DWORD attributes = GetFileAttributesW(path.c_str());
     bool hasOld = attributes != INVALID_FILE_ATTRIBUTES;
-    if (hasOld && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !mayReplace(path))) return false;
+    constexpr DWORD kUnwritable = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+    if (hasOld && ((attributes & kUnwritable) != 0 || !mayReplace(path))) return false;
 
     std::wstring temporary;
     HANDLE file = createTemporaryBeside(path, temporary);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "support/files/file_access.h"
 #include "support/files/text.h"
 
@@ -50,7 +51,7 @@ NameRead readRecordName(std::FILE* archive, char (&name)[kRecordNameCapacity],
 
 // Walks with the archive's true size, which the slot's 24 bits may not hold.
 void walkSlot(const PackEntry& slot, PackWalkMode mode) {
-    if (slot.archive != nullptr) walkPack(slot.archive, fileSize(slot.archive), mode);
+    if (slot.archive != nullptr) walkPack(slot.archive, pocketlaunch::detail::platformFileSize(slot.archive), mode);
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ void walkPack(std::FILE* archive, long long total, PackWalkMode mode) {
         } else if (mode == WalkRemove) {
             dropPackFile(name);
         }
-        seekFile(archive, static_cast<long>(position));
+        pocketlaunch::detail::seekPlatformFile(archive, position);
     }
 }
 
@@ -143,9 +144,12 @@ void openPack(const char* name) {
     std::memcpy(slot->fileName, name, std::strlen(name) + 1);
     slot->archive = openFile(name, kOpenRead);
     if (slot->archive == nullptr) return;
-    long size = fileSize(slot->archive);
-    slot->sizeAndUses =
-        size > static_cast<long>(kPackSizeMask) ? kPackSizeMask : static_cast<std::uint32_t>(size);
+    // The true size, also where a long holds only 32 bits.
+    long long size = pocketlaunch::detail::platformFileSize(slot->archive);
+    if (size < 0) size = 0;
+    slot->sizeAndUses = size > static_cast<long long>(kPackSizeMask)
+                            ? kPackSizeMask
+                            : static_cast<std::uint32_t>(size);
     if (size != 0) walkPack(slot->archive, size, WalkAdd);
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/image/image.h"
 #include "tests/support/host_files.h"
+#include "tests/support/quiet_message_boxes.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -34,5 +35,3 @@ Bytes rgbOf(Image& image);
 // One channel of the loaded picture, one byte per pixel.
 Bytes channelOf(Image& image);
 
-// Message boxes then only write their line to standard error; no dialog waits for a click.
-void hideMessageBoxes();

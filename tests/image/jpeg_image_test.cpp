@@ -1,7 +1,9 @@
 #include "support/image/jpeg_image.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +112,8 @@ TEST(JpegImage, EveryTruncationStaysInsideTheBuffer) {
     }
 }
 
+// Memory running out is brought about with a POSIX address-space limit.
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
 #else
@@ -144,5 +148,6 @@ TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
     EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
                 "Insufficient memory");
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "support/image/picture_bitmap.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +39,12 @@ void expectHeader(const Bitmap& bitmap, int width, int height, int rowStride) {
     const BITMAPINFOHEADER& header = bitmap.section.dsBmih;
     EXPECT_EQ(header.biSize, 40u);
     EXPECT_EQ(header.biWidth, width);
+#ifdef _WIN32
+    // The system reports a section's height as positive, whichever way its rows run.
+    EXPECT_EQ(header.biHeight, height);
+#else
     EXPECT_EQ(header.biHeight, -height);
+#endif
     EXPECT_EQ(header.biPlanes, 1);
     EXPECT_EQ(header.biBitCount, 24);
     EXPECT_EQ(header.biCompression, BI_RGB);
@@ -174,6 +181,8 @@ TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
     expectHeader(bitmap, 37, 23, 112);  // 37 x 3 rounded up
 }
 
+// Memory running out is brought about with a POSIX address-space limit.
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
 #else
@@ -225,6 +234,7 @@ TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
     std::string picture = place(jpeg, ".jpg");
     EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0), "");
 }
+#endif  // _WIN32
 
 TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
     BITMAPINFO info{};

@@ -1,8 +1,10 @@
 #include "support/settings/settings_writer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -146,8 +148,7 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
 }
 
 TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
-    std::string unwritable = path("no/such/folder/x.ini");
-    std::replace(unwritable.begin(), unwritable.end(), '/', '\\');
+    std::string unwritable = ceForm(path("no/such/folder/x.ini"));
     const char* f = unwritable.c_str();
     EXPECT_EQ(setSetting(f, "s", "k", "v"), 0);
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
@@ -162,6 +163,8 @@ TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached)
     EXPECT_EQ(readHostFile(path("no/such/folder/x.ini")), "[s]\r\nj=w\r\nk=3\r\n");
 }
 
+// Modes, owners and symbolic links are POSIX file properties.
+#ifndef _WIN32
 TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     std::string file = fileWith("kept.ini", "[s]\r\nk=1\r\n");
     chmod(path("kept.ini").c_str(), 0640);
@@ -209,6 +212,8 @@ TEST_F(SettingsWriter, SavingWorksForTheLongestFileNames) {
     EXPECT_EQ(readHostFile(path(longest)), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folderEntries(), (Strings{"long.ini", longest}));
 }
+
+#endif  // _WIN32
 
 TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {
     struct ListCase {

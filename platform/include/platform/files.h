@@ -9,6 +9,10 @@ namespace pocketlaunch::detail {
 
 // Opens a CE path (backslashes become slashes) as a close-on-exec C stream.
 std::FILE* openPlatformFile(const char* cePath, const char* mode);
+// The size of an open stream's file, and a seek to a position in it: 64-bit both, where a long
+// may hold only 32 bits. -1 and false on failure; the size leaves the position as it was.
+long long platformFileSize(std::FILE* file);
+bool seekPlatformFile(std::FILE* file, long long offset);
 // True only when nothing lies at the CE path; a path that cannot be looked at counts as taken.
 bool platformFileMissing(const char* cePath);
 // Puts count bytes in place of the file at the CE path (following a symbolic link) so that the

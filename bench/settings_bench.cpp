@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -174,6 +176,48 @@ void plainRewrite(benchmark::State& state) {
     }
 }
 BENCHMARK(plainRewrite)->UseRealTime();
+
+// Two processes saving different keys into one file at the same time, each from a fresh cache:
+// how many of their keys the file holds at the end, and the time per save.
+void twoWritersAtOnce(benchmark::State& state) {
+    constexpr int kWriters = 2;
+    constexpr int kKeys = 100;
+    const BenchFile& file = benchFile();
+    const std::string name = std::filesystem::path(file.name).parent_path().string() + "/two.ini";
+    double lost = 0;
+    for (auto _ : state) {
+        releaseSettingsCache();
+        clearSettingsFile(name.c_str());
+        pid_t writers[kWriters];
+        for (int writer = 0; writer < kWriters; ++writer) {
+            writers[writer] = fork();
+            if (writers[writer] != 0) continue;
+            releaseSettingsCache();
+            std::string section = "writer" + std::to_string(writer);
+            for (int key = 0; key < kKeys; ++key) {
+                setSettingInt(name.c_str(), section.c_str(), std::to_string(key).c_str(), key);
+            }
+            _exit(0);
+        }
+        for (pid_t writer : writers) waitpid(writer, nullptr, 0);
+        releaseSettingsCache();
+        for (int writer = 0; writer < kWriters; ++writer) {
+            std::string section = "writer" + std::to_string(writer);
+            for (int key = 0; key < kKeys; ++key) {
+                if (getSetting(name.c_str(), section.c_str(), std::to_string(key).c_str())[0] ==
+                    0) {
+                    ++lost;
+                }
+            }
+        }
+    }
+    state.counters["keys_lost_of_200"] =
+        benchmark::Counter(lost, benchmark::Counter::kAvgIterations);
+    state.counters["time_per_save"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kWriters * kKeys,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(twoWritersAtOnce)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // writes whose files, sections, keys and values it names. Three files share the two cache
 // slots, so files drop out and come back. Whenever a file is cached, the file on disk must hold
 // exactly the cached text; a value that was written must read back.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "support/files/file_access.h"
 #include "support/settings/settings_cache.h"
 #include "support/settings/settings_reader.h"
+#include "support/settings/settings_store.h"
 #include "support/settings/settings_writer.h"
 
 namespace {
@@ -88,14 +90,22 @@ std::size_t sectionListRoom(const SettingsSlot* slot) {
     return room;
 }
 
-// The list fills exactly that room and ends with an empty name.
+// The list fills exactly that room and ends with an empty name; one byte less gives an empty
+// list and nothing past the capacity.
 void listSections(const char* file) {
-    std::size_t room = sectionListRoom(findOrLoadSettingsFile(file));
-    char* list = static_cast<char*>(std::malloc(room));
+    std::size_t room = sectionListRoom(pocketlaunch::detail::findOrLoadSettingsFile(file));
+    if (room > INT_MAX) return;
+    char* list = static_cast<char*>(std::malloc(room + 1));
     if (list == nullptr) return;
-    std::memset(list, 1, room);
-    listSettingSections(file, list);
-    fuzzCheck(list[room - 1] == 0, "the section list does not end where its room ends");
+    std::memset(list, 1, room + 1);
+    listSettingSections(file, list, static_cast<int>(room));
+    fuzzCheck(list[room - 1] == 0 && list[room] == 1,
+              "the section list does not end where its room ends");
+    if (room > 1) {
+        std::memset(list, 1, room + 1);
+        listSettingSections(file, list, static_cast<int>(room - 1));
+        fuzzCheck(list[0] == 0 && list[room - 1] == 1, "a list that does not fit is not empty");
+    }
     std::free(list);
 }
 

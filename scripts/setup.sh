@@ -9,6 +9,7 @@ packages=(
   xvfb x11-apps imagemagick valgrind
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine64 xdotool
+  dpkg-dev file icoutils python3
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the memcheck tests under valgrind, then
-# each fuzz target for a short smoke, then the Windows build's tests under Wine.
+# each fuzz target for a short smoke, then the Windows build's tests under Wine. The debug run
+# includes the package self-test (ctest label package: install, consumers, packages), all inside
+# the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,3 +1,5 @@
+#include <io.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -53,14 +55,47 @@ bool moveOver(const std::wstring& temporary, const std::wstring& path, bool hasO
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// The writers' lock name of a file: a hash of its full path, folded to lower case as the file
+// system compares names (a kernel object's name is shorter than a path may be). Empty when the
+// path cannot be made full.
+std::wstring lockName(const std::wstring& path) {
+    DWORD capacity = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (capacity == 0) return L"";
+    std::wstring full(capacity, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), capacity, full.data(), nullptr);
+    if (length == 0 || length >= capacity) return L"";
+    CharLowerBuffW(full.data(), length);
+    // FNV-1a over the characters.
+    unsigned long long hash = 14695981039346656037ull;
+    for (DWORD i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<unsigned short>(full[i])) * 1099511628211ull;
+    }
+    wchar_t digits[17];
+    for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 0xF];
+    digits[16] = 0;
+    return std::wstring(L"Local\\pocketlaunch-settings-") + digits;
+}
+
 }  // namespace
 
 namespace pocketlaunch::detail {
 
 std::FILE* openPlatformFile(const char* cePath, const char* mode) {
+    std::wstring path = widePath(cePath);
+    // A folder, or a device name such as "NUL" or "COM1", is no file to read or write.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return nullptr;
+    }
     // "N": the handle is not inherited, so no file of ours reaches the game.
     std::wstring streamMode = widePath(mode) + L"N";
-    return _wfopen(widePath(cePath).c_str(), streamMode.c_str());
+    std::FILE* file = _wfopen(path.c_str(), streamMode.c_str());
+    if (file != nullptr &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 long long platformFileSize(std::FILE* file) {
@@ -96,6 +131,33 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
     done = done && moveOver(temporary, path, hasOld);
     if (!done) DeleteFileW(temporary.c_str());
     return done;
+}
+
+// A named mutex in the session's namespace, named after the file's full path: it leaves no
+// file behind, and the system releases it when its holder dies.
+struct PlatformLock {
+    HANDLE mutex;
+};
+
+PlatformLock* lockPlatformFile(const char* cePath) {
+    std::wstring name = lockName(widePath(cePath));
+    if (name.empty()) return nullptr;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return nullptr;
+    // An abandoned mutex is held as well: its holder ended, and a save never leaves a file cut.
+    DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return new PlatformLock{mutex};
+}
+
+void unlockPlatformFile(PlatformLock* lock) {
+    if (lock == nullptr) return;
+    ReleaseMutex(lock->mutex);
+    CloseHandle(lock->mutex);
+    delete lock;
 }
 
 }  // namespace pocketlaunch::detail

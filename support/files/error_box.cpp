@@ -11,6 +11,7 @@ constexpr std::size_t kBoxTextCapacity = 256;
 // Widens text into a box buffer, cut to what fits: a shortened message beats an overrun.
 void widenForBox(const char* text, WCHAR (&destination)[kBoxTextCapacity]) {
     char cut[kBoxTextCapacity];
+    if (text == nullptr) text = "";
     std::size_t length = std::strlen(text);
     if (length >= kBoxTextCapacity) length = kBoxTextCapacity - 1;
     std::memcpy(cut, text, length);

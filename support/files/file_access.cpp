@@ -3,19 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/files.h"
-#include "platform/windows_ce.h"
-#include "support/files/paths.h"
+#include "support/files/file_saving.h"
 
-namespace {
-
-// The CE path of a file name, or nullptr when there is none or it does not fit.
-const char* platformPath(const char* name) {
-    if (name == nullptr || name[0] == 0) return nullptr;
-    return name[0] == '\\' ? name : resolveInProgramFolder(name);
-}
-
-}  // namespace
+using pocketlaunch::detail::platformPath;
 
 std::FILE* openFile(const char* name, int mode) {
     const char* streamMode = mode == kOpenRead ? "rb" : mode == kOpenWrite ? "wb" : "r+b";
@@ -53,6 +43,7 @@ int writeToFile(std::FILE* file, const void* buffer, int count) {
 }
 
 int readWholeFile(const char* name, unsigned char** buffer) {
+    if (buffer == nullptr) return 0;
     std::FILE* file = openFile(name, kOpenRead);
     if (file == nullptr) return 0;
     long size = fileSize(file);
@@ -75,15 +66,4 @@ int writeWholeFile(const char* name, const void* buffer, int count) {
     bool reached = std::fflush(file) == 0 && !std::ferror(file);
     reached = std::fclose(file) == 0 && reached;
     return reached && written == count ? written : 0;
-}
-
-int replaceWholeFile(const char* name, const void* buffer, int count) {
-    const char* path = platformPath(name);
-    if (path == nullptr || count < 0 || (buffer == nullptr && count > 0)) return 0;
-    return pocketlaunch::detail::replacePlatformFile(path, buffer, static_cast<std::size_t>(count)) ? count : 0;
-}
-
-int fileMissing(const char* name) {
-    const char* path = platformPath(name);
-    return path != nullptr && pocketlaunch::detail::platformFileMissing(path) ? 1 : 0;
 }

@@ -30,11 +30,3 @@ int readWholeFile(const char* name, unsigned char** buffer);
 // Creates or empties the file and writes count bytes. Returns count, or 0 when the data did
 // not all reach the file.
 int writeWholeFile(const char* name, const void* buffer, int count);
-
-// Writes count bytes as the file's new content without ever leaving it cut or empty: they
-// replace the old file at once, or the old file stays as it was. Returns count, or 0 when the
-// file was not replaced.
-int replaceWholeFile(const char* name, const void* buffer, int count);
-
-// 1 when nothing lies under the name; 0 when something does or when that cannot be told.
-int fileMissing(const char* name);

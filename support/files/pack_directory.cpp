@@ -28,6 +28,7 @@ bool fitsPackName(const char* name) {
 }
 
 int findPackIndex(const PackEntry* table, int count, const char* name) {
+    if (table == nullptr) return -1;
     for (int i = 0; i < count; ++i) {
         if (packNamesEqual(table[i].fileName, name) == 0) return i;
     }
@@ -49,9 +50,15 @@ NameRead readRecordName(std::FILE* archive, char (&name)[kRecordNameCapacity],
     return NameRead::Overlong;
 }
 
-// Walks with the archive's true size, which the slot's 24 bits may not hold.
-void walkSlot(const PackEntry& slot, PackWalkMode mode) {
-    if (slot.archive != nullptr) walkPack(slot.archive, pocketlaunch::detail::platformFileSize(slot.archive), mode);
+// Unlists every file listed from the archive, keeping the others in their order. The listing
+// itself says where each file came from, so an archive rewritten while open leaves no stale
+// entries behind.
+void dropPackFilesOf(const std::FILE* archive) {
+    int kept = 0;
+    for (int i = 0; i < packFileCount; ++i) {
+        if (packFiles[i].archive != archive) packFiles[kept++] = packFiles[i];
+    }
+    packFileCount = kept;
 }
 
 }  // namespace
@@ -71,11 +78,13 @@ PackEntry* findPackEntry(PackEntry* table, int count, const char* name) {
 }
 
 PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const char* name) {
-    if (*count >= capacity || findPackIndex(table, *count, name) >= 0) return nullptr;
+    if (count == nullptr || *count >= capacity || findPackIndex(table, *count, name) >= 0)
+        return nullptr;
     return &table[(*count)++];
 }
 
 void removePackEntry(PackEntry* table, int* count, const char* name) {
+    if (count == nullptr) return;
     int index = findPackIndex(table, *count, name);
     if (index < 0) return;
     for (int i = index; i + 1 < *count; ++i) table[i] = table[i + 1];
@@ -83,6 +92,7 @@ void removePackEntry(PackEntry* table, int* count, const char* name) {
 }
 
 void clearPackEntry(PackEntry* entry) {
+    if (entry == nullptr) return;
     *entry = PackEntry{};
 }
 
@@ -156,7 +166,7 @@ void openPack(const char* name) {
 void closePack(const char* name) {
     PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
     if (slot == nullptr) return;
-    walkSlot(*slot, WalkRemove);
+    if (slot->archive != nullptr) dropPackFilesOf(slot->archive);
     closeFile(slot->archive);
     slot->archive = nullptr;
     removePackEntry(packSlots, &packSlotCount, name);
@@ -164,7 +174,10 @@ void closePack(const char* name) {
 
 void scanPack(const char* name) {
     PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
-    if (slot != nullptr) walkSlot(*slot, WalkOnly);
+    // Walks with the archive's true size, which the slot's 24 bits may not hold.
+    if (slot != nullptr && slot->archive != nullptr) {
+        walkPack(slot->archive, pocketlaunch::detail::platformFileSize(slot->archive), WalkOnly);
+    }
 }
 
 int releasePackData(const void* data) {

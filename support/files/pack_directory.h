@@ -1,8 +1,8 @@
 // The directory of the files held in pack archives. An archive is a version byte followed by
 // records, each a 4-byte little-endian data size, a zero-terminated name (backslashes read as
 // slashes), a pad byte that puts the data at an even position when the version is 2 or more,
-// and the data. Opening an archive lists its files in packFiles; closing it takes their names
-// off the list again.
+// and the data. Opening an archive lists its files in packFiles; closing it takes the files
+// listed from it off the list again.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +33,8 @@ extern int packSlotCount;
 
 enum PackWalkMode { WalkRemove = 0, WalkAdd = 1, WalkOnly = 2 };
 
-// 0 when the names are equal ignoring the case of a-z, also when the longer one only adds
-// ".zz" (exactly so); 1 otherwise, and when either is nullptr.
+// Returns 0 when the names are equal ignoring the case of a-z, also when the longer one only
+// adds ".zz" (exactly so); returns 1 otherwise, and when either is nullptr.
 int packNamesEqual(const char* a, const char* b);
 
 // The first of the count used records whose name equals name, or nullptr.
@@ -66,13 +66,13 @@ void walkPack(std::FILE* archive, long long total, PackWalkMode mode);
 // Opens an archive (named as for openFile) and lists its files. An archive that cannot be
 // opened still takes its slot until closePack; one that is open already is left alone.
 void openPack(const char* name);
-// Unlists the names of the archive's records, whichever archive they were listed from, and
-// closes it.
+// Unlists the files listed from the archive (a name that another archive listed first stays
+// listed from that one) and closes it.
 void closePack(const char* name);
 // Reads the open archive's records without changing anything.
 void scanPack(const char* name);
 
 // For data inside a listed file's loaded range (its end included): lowers the use count of a
 // file from an archive and returns 1 while uses remain; otherwise forgets the loaded data and
-// returns 0. The data is not freed. 0 for data in no listed range.
+// returns 0. The data is not freed. Returns 0 for data in no listed range.
 int releasePackData(const void* data);

@@ -66,7 +66,9 @@ bool readProgramFolderW() {
 
 char* programFolder(int capacity, char* destination) {
     WCHAR name[kPathCapacity];
-    if (!moduleFileName(name) || static_cast<int>(wideLength(name)) >= capacity) return nullptr;
+    if (destination == nullptr || !moduleFileName(name) ||
+        static_cast<int>(wideLength(name)) >= capacity)
+        return nullptr;
     narrowText(name, destination);
     return directoryPart(destination, destination);
 }
@@ -89,7 +91,7 @@ WCHAR* programFolderPathW(const char* fileName) {
 }
 
 char* directoryPart(const char* path, char* destination) {
-    if (path == nullptr || path[0] == 0) return nullptr;
+    if (path == nullptr || path[0] == 0 || destination == nullptr) return nullptr;
     std::size_t length = std::strlen(path);
     if (isSeparator(path[length - 1])) return nullptr;
     const char* separator = lastSeparator(path);
@@ -100,11 +102,13 @@ char* directoryPart(const char* path, char* destination) {
 }
 
 void fileNamePart(const char* path, char* destination) {
+    if (destination == nullptr) return;
     const char* name = nameStart(path);
     std::memmove(destination, name, std::strlen(name) + 1);
 }
 
 void folderPart(const char* path, char* destination) {
+    if (destination == nullptr) return;
     const char* separator = path != nullptr ? lastSeparator(path) : nullptr;
     if (separator == nullptr) {
         destination[0] = 0;
@@ -116,6 +120,7 @@ void folderPart(const char* path, char* destination) {
 }
 
 void baseNamePart(const char* path, char* destination) {
+    if (destination == nullptr) return;
     fileNamePart(path, destination);
     char* dot = std::strrchr(destination, '.');
     if (dot == nullptr) return;
@@ -139,7 +144,8 @@ int namesMatchIgnoringDigits(const char* a, const char* b) {
 }
 
 char* resolveInProgramFolder(const char* name) {
-    if (programFolder(kPathCapacity, resolvedPathBuffer) == nullptr) return nullptr;
+    if (name == nullptr || programFolder(kPathCapacity, resolvedPathBuffer) == nullptr)
+        return nullptr;
     std::size_t folderLength = std::strlen(resolvedPathBuffer);
     std::size_t nameLength = std::strlen(name);
     if (folderLength + 1 + nameLength >= sizeof resolvedPathBuffer) return nullptr;

@@ -5,35 +5,59 @@
 #include <cstring>
 
 #include "support/files/file_access.h"
+#include "support/files/file_saving.h"
 #include "support/files/text.h"
+#include "support/settings/settings_store.h"
 
 SettingsCache settingsCache = {};
 
-namespace {
+namespace pocketlaunch::detail {
 
-// Reads the slot's file whole. A file that is there but does not come in whole keeps what was
-// read and is marked, so that a write never replaces the real file by that part.
-void readSettingsText(SettingsSlot& slot) {
-    std::FILE* file = openFile(slot.name, kOpenRead);
-    if (file == nullptr) {
-        slot.unreadable = !fileMissing(slot.name);
-        return;
+SettingsFileText readSettingsFileText(const char* file) {
+    SettingsFileText read{nullptr, 0, SettingsRefusal::None};
+    std::FILE* stream = openFile(file, kOpenRead);
+    if (stream == nullptr) {
+        if (fileMissing(file) == 0) read.problem = SettingsRefusal::FileUnreadable;
+        return read;
     }
-    long size = fileSize(file);
+    long size = fileSize(stream);
     bool fits = size <= INT_MAX;
     if (size > 0 && fits) {
-        slot.text = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
-        slot.size = readFromFile(file, slot.text, static_cast<int>(size));
+        read.text = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
+        read.size = readFromFile(stream, read.text, static_cast<int>(size));
     }
-    slot.unreadable = !fits || slot.size != size || std::ferror(file) != 0;
-    closeFile(file);
-    if (slot.size == 0) {
-        std::free(slot.text);
-        slot.text = nullptr;
+    if (size > 0 && fits && read.text == nullptr) {
+        read.problem = SettingsRefusal::NoMemory;
+    } else if (!fits || read.size != size || std::ferror(stream) != 0) {
+        read.problem = SettingsRefusal::FileUnreadable;
     }
+    closeFile(stream);
+    if (read.size == 0) {
+        std::free(read.text);
+        read.text = nullptr;
+    }
+    return read;
 }
 
-}  // namespace
+SettingsSlot* findOrLoadSettingsFile(const char* file) {
+    SettingsSlot* slot = findSettingsSlot(file);
+    return slot != nullptr ? slot : loadSettingsFile(file);
+}
+
+void emptySettingsSlot(SettingsSlot* slot) {
+    std::free(slot->text);
+    std::free(slot->savedText);
+    slot->text = nullptr;
+    slot->size = 0;
+    slot->unreadable = false;
+    slot->unsaved = false;
+    slot->savedText = nullptr;
+    slot->savedSize = 0;
+}
+
+}  // namespace pocketlaunch::detail
+
+using pocketlaunch::detail::emptySettingsSlot;
 
 int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
@@ -55,25 +79,25 @@ SettingsSlot* findSettingsSlot(const char* file) {
 }
 
 SettingsSlot* loadSettingsFile(const char* file) {
-    std::free(settingsCache[0].text);
+    emptySettingsSlot(&settingsCache[0]);
     settingsCache[0] = settingsCache[1];
     settingsCache[1] = SettingsSlot{};
     SettingsSlot& slot = settingsCache[1];
     // A name that does not fit is treated as a missing file, never cut into another name.
     if (file == nullptr || std::strlen(file) >= sizeof slot.name) return &slot;
     std::strcpy(slot.name, file);
-    readSettingsText(slot);
+    // A file that is there but does not come in whole keeps what was read and is marked, so
+    // that a write never replaces the real file by that part.
+    pocketlaunch::detail::SettingsFileText read = pocketlaunch::detail::readSettingsFileText(file);
+    slot.text = read.text;
+    slot.size = read.size;
+    slot.unreadable = read.problem != pocketlaunch::detail::SettingsRefusal::None;
     return &slot;
-}
-
-SettingsSlot* findOrLoadSettingsFile(const char* file) {
-    SettingsSlot* slot = findSettingsSlot(file);
-    return slot != nullptr ? slot : loadSettingsFile(file);
 }
 
 void releaseSettingsCache() {
     for (SettingsSlot& slot : settingsCache) {
-        std::free(slot.text);
+        emptySettingsSlot(&slot);
         slot = SettingsSlot{};
     }
 }

@@ -11,6 +11,12 @@ struct SettingsSlot {
     // The file exists but did not come in whole (no read right, a read error, a short read):
     // text is not the file, so no write may put it in the file's place.
     bool unreadable;
+    // True while text holds changes that no save has put in the file yet. savedText (savedSize
+    // bytes, null when empty) then holds the file's bytes as this process last read or wrote
+    // them, which the next save compares with the file on disk; otherwise text is those bytes.
+    bool unsaved;
+    unsigned char* savedText;
+    int savedSize;
 };
 
 // Slot 0 and slot 1.
@@ -25,11 +31,9 @@ SettingsSlot* findSettingsSlot(const char* file);
 // not cached: it gets a free, empty slot of its own that no lookup finds.
 SettingsSlot* loadSettingsFile(const char* file);
 
-// The first step of every read and write of a file: its cached slot, or the file loaded now.
-SettingsSlot* findOrLoadSettingsFile(const char* file);
-
 // Frees both texts and empties both slots.
 void releaseSettingsCache();
 
-// 0 when equal ignoring the case of a-z, -1 or 1 by signed byte order; 1 when either is null.
+// Returns 0 when the names are equal ignoring the case of a-z, else -1 or 1 by signed byte
+// order; returns 1 when either is null.
 int compareNamesNoCase(const char* first, const char* second);

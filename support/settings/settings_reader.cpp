@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "support/files/text.h"
+#include "support/settings/settings_store.h"
 
 char settingsValueBuffer[kSettingsValueCapacity];
 const char noSectionText[1] = "";
@@ -21,9 +22,15 @@ bool holds(const SettingsSlot* slot, int position, char c) {
 
 }  // namespace
 
+namespace pocketlaunch::detail {
+
 bool isSettingsLineBreak(unsigned char byte) {
     return byte == '\r' || byte == '\n';
 }
+
+}  // namespace pocketlaunch::detail
+
+using pocketlaunch::detail::isSettingsLineBreak;
 
 unsigned char toLowerAscii(unsigned char byte) {
     return static_cast<unsigned char>(lowerAscii(static_cast<char>(byte)));
@@ -93,7 +100,7 @@ void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int
 }
 
 const char* getSetting(const char* file, const char* section, const char* key) {
-    const SettingsSlot* slot = findOrLoadSettingsFile(file);
+    const SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
     int body = findSectionBody(slot, section);
     if (body < 0) return noSectionText;
     int value = findKeyValue(slot, body, key);

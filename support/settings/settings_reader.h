@@ -32,8 +32,6 @@ int skipToNextLine(const SettingsSlot* slot, int position);
 // characters matched (all of them when name[result] is its terminating zero).
 int matchNameNoCase(const SettingsSlot* slot, int* cursor, const char* name);
 unsigned char toLowerAscii(unsigned char byte);
-// CR and LF end lines.
-bool isSettingsLineBreak(unsigned char byte);
 // The position just after the ] of the first header of section, or -1.
 int findSectionBody(const SettingsSlot* slot, const char* section);
 // The position where the value of the first key line of key begins, searching the section body

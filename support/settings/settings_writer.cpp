@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "support/files/file_access.h"
+#include "support/files/file_saving.h"
 #include "support/settings/settings_reader.h"
+#include "support/settings/settings_store.h"
 
+namespace pocketlaunch::detail {
 namespace {
 
 bool hasLineBreak(const char* text) {
@@ -19,12 +22,20 @@ bool fitsLine(std::size_t length) {
 }
 
 // A line break in a name or value would start new lines, and sections, in the file.
-bool acceptable(const char* file, const char* section, const char* key, const char* value) {
-    if (file == nullptr || section == nullptr || key == nullptr || value == nullptr) return false;
-    return std::strlen(file) < kSettingsNameCapacity && !hasLineBreak(section) &&
-           !hasLineBreak(key) && !hasLineBreak(value) &&
-           fitsLine(std::strlen(section) + std::strlen("[]\r\n")) &&
-           fitsLine(std::strlen(key) + std::strlen(value) + std::strlen("=\r\n"));
+SettingsRefusal checkArguments(const char* file, const char* section, const char* key,
+                               const char* value) {
+    if (file == nullptr || section == nullptr || key == nullptr || value == nullptr ||
+        std::strlen(file) >= kSettingsNameCapacity) {
+        return SettingsRefusal::BadArgument;
+    }
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
+        return SettingsRefusal::LineBreak;
+    }
+    if (!fitsLine(std::strlen(section) + std::strlen("[]\r\n")) ||
+        !fitsLine(std::strlen(key) + std::strlen(value) + std::strlen("=\r\n"))) {
+        return SettingsRefusal::LineTooLong;
+    }
+    return SettingsRefusal::None;
 }
 
 // True when a line appended at the end would join text that stands on the last line at or after
@@ -62,9 +73,16 @@ bool spliceInto(const SettingsSlot* slot, int prefixLength, const char* inserted
     return true;
 }
 
-// The suffix may lie in the slot's current text, so that is freed only once the new one is made.
+// The new text takes the place of the old one, which the suffix may lie in, so the old one goes
+// only now. Its first change keeps the text as it was saved, for the next save to compare.
 void takeText(SettingsSlot* slot, const SettingsSlot& spliced) {
-    std::free(slot->text);
+    if (slot->unsaved) {
+        std::free(slot->text);
+    } else {
+        slot->savedText = slot->text;
+        slot->savedSize = slot->size;
+        slot->unsaved = true;
+    }
     slot->text = spliced.text;
     slot->size = spliced.size;
 }
@@ -80,23 +98,9 @@ bool readsBack(const SettingsSlot* text, const char* section, const char* key, c
     return std::strncmp(found, value + std::strspn(value, " \t="), sizeof found - 1) == 0;
 }
 
-}  // namespace
-
-bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
-                        int insertedLength, const unsigned char* suffix, int suffixLength) {
-    SettingsSlot spliced{};
-    if (!spliceInto(slot, prefixLength, inserted, insertedLength, suffix, suffixLength, &spliced)) {
-        return false;
-    }
-    takeText(slot, spliced);
-    return true;
-}
-
-int setSetting(const char* file, const char* section, const char* key, const char* value) {
-    if (!acceptable(file, section, key, value)) return 0;
-    SettingsSlot* slot = findOrLoadSettingsFile(file);
-    if (slot->unreadable) return 0;
-
+// Splices the change into the slot's text.
+SettingsRefusal spliceSetting(SettingsSlot* slot, const char* section, const char* key,
+                              const char* value) {
     // Room for a line break, a header line and a key line, each within kSettingsLineCapacity.
     char lines[2 * kSettingsLineCapacity + 2];
     int length;
@@ -122,16 +126,125 @@ int setSetting(const char* file, const char* section, const char* key, const cha
     }
     SettingsSlot spliced{};
     if (!spliceInto(slot, start, lines, length, slot->text + end, slot->size - end, &spliced)) {
-        return 0;
+        return SettingsRefusal::NoMemory;
     }
     // Some changes cannot be found again (a key with leading blanks, a section whose header line
     // goes on with another [): they are refused rather than reported as written.
     if (!readsBack(&spliced, section, key, value)) {
         std::free(spliced.text);
-        return 0;
+        return SettingsRefusal::NotFoundAgain;
     }
     takeText(slot, spliced);
-    return saveSettingsFile(file);
+    return SettingsRefusal::None;
+}
+
+// Calls visit(start, end) with the text positions of each section header's name, in file order.
+template <typename Visit>
+void forEachSectionName(const SettingsSlot* slot, Visit visit) {
+    int cursor = 0;
+    skipCharSet(slot, &cursor, ' ', '\t', ' ', '\t');
+    while (cursor < slot->size) {
+        if (slot->text[cursor] == '[') {
+            ++cursor;
+            // The name runs to the next ], even past the end of its line.
+            const void* close = std::memchr(slot->text + cursor, ']',
+                                            static_cast<std::size_t>(slot->size - cursor));
+            visit(cursor,
+                  close != nullptr
+                      ? static_cast<int>(static_cast<const unsigned char*>(close) - slot->text)
+                      : slot->size);
+        }
+        cursor = skipToNextLine(slot, cursor);
+    }
+}
+
+bool sameBytes(const unsigned char* a, int aSize, const unsigned char* b, int bSize) {
+    return aSize == bSize &&
+           (aSize == 0 || std::memcmp(a, b, static_cast<std::size_t>(aSize)) == 0);
+}
+
+// Under the writers' lock: when the file's bytes differ from those this process last read or
+// wrote, another process changed it, and its bytes become the cached text (changes of this
+// process not saved yet give way to them).
+SettingsRefusal takeFileAsOnDisk(SettingsSlot* slot) {
+    SettingsFileText read = readSettingsFileText(slot->name);
+    if (read.problem != SettingsRefusal::None) {
+        std::free(read.text);
+        return read.problem;
+    }
+    const unsigned char* known = slot->unsaved ? slot->savedText : slot->text;
+    int knownSize = slot->unsaved ? slot->savedSize : slot->size;
+    if (sameBytes(read.text, read.size, known, knownSize)) {
+        std::free(read.text);
+        return SettingsRefusal::None;
+    }
+    emptySettingsSlot(slot);
+    slot->text = read.text;
+    slot->size = read.size;
+    return SettingsRefusal::None;
+}
+
+// Puts the slot's text in place of its file; the lock is held.
+SettingsRefusal saveSlot(SettingsSlot* slot, int* written) {
+    if (!replaceWholeFile(slot->name, slot->text, slot->size)) return SettingsRefusal::NotReplaced;
+    std::free(slot->savedText);
+    slot->savedText = nullptr;
+    slot->savedSize = 0;
+    slot->unsaved = false;
+    *written = slot->size;
+    return SettingsRefusal::None;
+}
+
+}  // namespace
+
+SettingsRefusal changeSetting(const char* file, const char* section, const char* key,
+                              const char* value, int* written) {
+    *written = 0;
+    SettingsRefusal refusal = checkArguments(file, section, key, value);
+    if (refusal != SettingsRefusal::None) return refusal;
+    SettingsSlot* slot = findOrLoadSettingsFile(file);
+    if (slot->unreadable) return SettingsRefusal::FileUnreadable;
+    FileWritersLock lock(slot->name);
+    if (lock.held()) refusal = takeFileAsOnDisk(slot);
+    if (refusal == SettingsRefusal::None) refusal = spliceSetting(slot, section, key, value);
+    if (refusal != SettingsRefusal::None) return refusal;
+    // Without the lock the change cannot be saved safely; it waits in the cached text.
+    if (!lock.held()) return SettingsRefusal::NotLocked;
+    return saveSlot(slot, written);
+}
+
+SettingsRefusal saveCachedSettings(const char* file, int* written) {
+    *written = 0;
+    SettingsSlot* slot = findSettingsSlot(file);
+    if (slot == nullptr) return SettingsRefusal::NotCached;
+    if (slot->unreadable) return SettingsRefusal::FileUnreadable;
+    FileWritersLock lock(slot->name);
+    if (!lock.held()) return SettingsRefusal::NotLocked;
+    SettingsRefusal refusal = takeFileAsOnDisk(slot);
+    return refusal != SettingsRefusal::None ? refusal : saveSlot(slot, written);
+}
+
+}  // namespace pocketlaunch::detail
+
+using pocketlaunch::detail::emptySettingsSlot;
+using pocketlaunch::detail::FileWritersLock;
+
+bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
+                        int insertedLength, const unsigned char* suffix, int suffixLength) {
+    SettingsSlot spliced{};
+    if (slot == nullptr ||
+        !pocketlaunch::detail::spliceInto(slot, prefixLength, inserted, insertedLength, suffix,
+                                          suffixLength, &spliced)) {
+        return false;
+    }
+    pocketlaunch::detail::takeText(slot, spliced);
+    return true;
+}
+
+int setSetting(const char* file, const char* section, const char* key, const char* value) {
+    int written = 0;
+    pocketlaunch::detail::changeSetting(file, section, key, value, &written);
+    return written;
 }
 
 int setSettingInt(const char* file, const char* section, const char* key, int number) {
@@ -145,34 +258,36 @@ int setSettingFloat(const char* file, const char* section, const char* key, floa
     return setSetting(file, section, key, settingsValueBuffer);
 }
 
-void listSettingSections(const char* file, char* destination) {
-    const SettingsSlot* slot = findOrLoadSettingsFile(file);
-    int cursor = 0;
-    int written = 0;
-    skipCharSet(slot, &cursor, ' ', '\t', ' ', '\t');
-    while (cursor < slot->size) {
-        if (slot->text[cursor] == '[') {
-            ++cursor;
-            // The name runs to the next ], even past the end of its line.
-            for (int p = cursor; p < slot->size && slot->text[p] != ']'; ++p) {
-                destination[written++] = static_cast<char>(slot->text[p]);
-            }
-            destination[written++] = 0;
-        }
-        cursor = skipToNextLine(slot, cursor);
+void listSettingSections(const char* file, char* destination, int capacity) {
+    if (destination == nullptr || capacity < 1) return;
+    const SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
+    // The room comes first: a list cut short would mislead, so one that does not fit is empty.
+    long long room = 1;
+    pocketlaunch::detail::forEachSectionName(slot,
+                                             [&](int start, int end) { room += end - start + 1; });
+    if (room > capacity) {
+        destination[0] = 0;
+        return;
     }
+    int written = 0;
+    pocketlaunch::detail::forEachSectionName(slot, [&](int start, int end) {
+        std::memcpy(destination + written, slot->text + start,
+                    static_cast<std::size_t>(end - start));
+        written += end - start;
+        destination[written++] = 0;
+    });
     destination[written] = 0;
 }
 
 void clearSettingsFile(const char* file) {
-    writeWholeFile(file, nullptr, 0);
+    {
+        // Emptied as opening it for writing does, with the lock or without it.
+        FileWritersLock lock(file);
+        writeWholeFile(file, nullptr, 0);
+    }
     SettingsSlot* slot = findSettingsSlot(file);
-    if (slot == nullptr) return;
-    std::free(slot->text);
-    slot->text = nullptr;
-    slot->size = 0;
     // The caller gave the old content up, so the empty text may now take the file's place.
-    slot->unreadable = false;
+    if (slot != nullptr) emptySettingsSlot(slot);
 }
 
 int discardSettingsFile(const char* file) {
@@ -181,6 +296,7 @@ int discardSettingsFile(const char* file) {
     for (SettingsSlot& slot : settingsCache) {
         comparison = slot.name[0] == 0 ? 1 : compareNamesNoCase(slot.name, file);
         if (comparison == 0) {
+            emptySettingsSlot(&slot);
             slot = SettingsSlot{};
             return 0;
         }
@@ -189,7 +305,7 @@ int discardSettingsFile(const char* file) {
 }
 
 int saveSettingsFile(const char* file) {
-    const SettingsSlot* slot = findSettingsSlot(file);
-    if (slot == nullptr || slot->unreadable) return 0;
-    return replaceWholeFile(slot->name, slot->text, slot->size);
+    int written = 0;
+    pocketlaunch::detail::saveCachedSettings(file, &written);
+    return written;
 }

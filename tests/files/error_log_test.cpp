@@ -28,6 +28,8 @@ ProgramRun runProgram(const std::string& program, std::vector<std::string> argum
     if (pipe(pipeEnds) != 0) return run;
     pid_t child = fork();
     if (child == 0) {
+        // A run that hangs ends here instead of holding the test up.
+        alarm(20);
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -110,6 +112,13 @@ TEST_F(ErrorLog, UnwritableLogGivesZeroAndIsRetriedOnTheNextMessage) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "0\n0\n5\n");
     EXPECT_EQ(bodyAfterHeader(), "kept\n");
+}
+
+TEST_F(ErrorLog, AFifoInTheLogsPlaceIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
+    ProgramRun run = runWriter({"messages"});
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(run.output, "0\n0\n0\n");
 }
 
 TEST_F(ErrorLog, MessageSurvivesAKillRightAfterIt) {

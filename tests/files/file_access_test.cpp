@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,11 +16,13 @@
 
 namespace {
 
-bool hostFileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool hostFileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 // Each test works in its own folder beside the test program (its program folder).
 class FileAccess : public ::testing::Test {
-protected:
+  protected:
     ScratchFolder scratch{executableFolder(), "file_access_"};
     const std::string relative = scratch.name();
     const std::string& folder = scratch.path();
@@ -52,6 +59,45 @@ TEST_F(FileAccess, ABackslashNameIsAbsolute) {
     closeFile(file);
     EXPECT_TRUE(hostFileExists(folder + "/c.dat"));
 }
+
+#ifdef _WIN32
+// A folder, and a device name, which Windows finds in every folder.
+TEST_F(FileAccess, OnlyRegularFilesOpen) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/folder"));
+    for (const char* other : {"folder", "NUL"}) {
+        std::string name = relative + "/" + other;
+        for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
+            EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << other << " " << mode;
+        }
+        unsigned char* buffer = nullptr;
+        EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << other;
+        EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << other;
+    }
+}
+#else
+TEST_F(FileAccess, OnlyRegularFilesOpenAndNothingBlocks) {
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
+    writeHostFile(folder + "/regular", "data");
+    ASSERT_EQ(symlink("regular", (folder + "/link").c_str()), 0);
+    for (const char* other : {"fifo", "folder"}) {
+        std::string name = relative + "/" + other;
+        for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
+            EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << other << " " << mode;
+        }
+        unsigned char* buffer = nullptr;
+        EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << other;
+        EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << other;
+    }
+    // A link made inside the program folder to a regular file is followed.
+    std::string link = relative + "/link";
+    std::FILE* file = openFile(link.c_str(), kOpenWrite);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(closeFile(file), 1);
+    EXPECT_EQ(readHostFile(folder + "/regular"), "");
+}
+
+#endif  // _WIN32
 
 TEST_F(FileAccess, OverlongRelativeNamesAreRefusedNotCut) {
     std::string name = relative + "/" + std::string(300, 'n');

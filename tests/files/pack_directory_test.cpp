@@ -178,7 +178,7 @@ TEST_F(PackDirectory, BackslashNamesAreFoundInAnyCaseAndWithDotZz) {
     EXPECT_EQ(listed("Logo.Tga.zz"), &packFiles[1]);
 }
 
-TEST_F(PackDirectory, SameNameInTwoArchivesIsListedFromTheFirstAndDroppedByEither) {
+TEST_F(PackDirectory, SameNameInTwoArchivesIsListedFromTheFirstAndUnlistedWithIt) {
     std::string first = writeArchive("1.pak", packArchive(1, {{"a.tga", "first"}, {"x", "x"}}));
     std::string second = writeArchive("2.pak", packArchive(2, {{"A.TGA", "2"}, {"y", "y"}}));
     openPack(first.c_str());
@@ -188,9 +188,25 @@ TEST_F(PackDirectory, SameNameInTwoArchivesIsListedFromTheFirstAndDroppedByEithe
     EXPECT_EQ(dataOf("1.pak", *listed("a.tga")), "first");
 
     closePack(second.c_str());
-    EXPECT_EQ(listedNames(), std::vector<std::string>{"x"});
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.tga", "x"}));
     ASSERT_EQ(packSlotCount, 1);
     EXPECT_STREQ(packSlots[0].fileName, first.c_str());
+    closePack(first.c_str());
+    EXPECT_EQ(packFileCount, 0);
+}
+
+TEST_F(PackDirectory, AnArchiveRewrittenWhileOpenLeavesNoStaleEntries) {
+    std::string rewritten = writeArchive("r.pak", packArchive(1, {{"a", "old"}, {"b", "b"}}));
+    openPack(rewritten.c_str());
+    writeArchive("r.pak", packArchive(1, {{"c", "new"}}));
+    closePack(rewritten.c_str());
+    EXPECT_EQ(packFileCount, 0);
+
+    std::string other = writeArchive("o.pak", packArchive(1, {{"a", "other"}}));
+    openPack(other.c_str());
+    ASSERT_EQ(listedNames(), std::vector<std::string>{"a"});
+    EXPECT_EQ(listed("a")->archive, packSlots[0].archive);
+    EXPECT_EQ(dataOf("o.pak", *listed("a")), "other");
 }
 
 TEST_F(PackDirectory, ClosingOrScanningWhatIsNotOpenChangesNothing) {

@@ -41,7 +41,8 @@ TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
             close(probe);
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
-        EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);
+        // No lock file can be made beside it, so no save may start.
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NotLocked);
         EXPECT_EQ(setSetting(f, "new", "k", "3"), 0);
     }
     EXPECT_EQ(readHostFile(path("ro.ini")), before);
@@ -63,7 +64,7 @@ TEST_F(SettingsFaults, AFileWithoutWriteRightIsNotReplaced) {
         close(probe);
         GTEST_SKIP() << "this process still writes a file without write right";
     }
-    EXPECT_EQ(setSetting(file.c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsRefusal::NotReplaced);
     EXPECT_EQ(readHostFile(path("locked.ini")), before);
     EXPECT_EQ(folderEntries(), Strings{"locked.ini"});
 }
@@ -78,10 +79,11 @@ int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {
         setrlimit(RLIMIT_CORE, &noCore);
         setrlimit(RLIMIT_FSIZE, &small);
         if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
-        int written = setSetting(file.c_str(), "s", "key0", "a longer value than before");
+        SettingsRefusal refusal =
+            refusalOf(file.c_str(), "s", "key0", "a longer value than before");
         bool cached =
             std::string(getSetting(file.c_str(), "s", "key0")) == "a longer value than before";
-        _exit(written == 0 && cached ? 0 : 1);
+        _exit(refusal == SettingsRefusal::NotReplaced && cached ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -93,22 +95,28 @@ TEST_F(SettingsFaults, AWriteErrorMidWayKeepsTheOldFile) {
     std::string file = fileWith("big.ini", before);
     int status = saveWithSmallFileLimit(file, true);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with 0, or lost the change";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the save did not fail as not replaced, or lost the change";
     EXPECT_EQ(readHostFile(path("big.ini")), before);
     EXPECT_EQ(folderEntries(), Strings{"big.ini"});
 }
 
-TEST_F(SettingsFaults, AProcessKilledMidWriteLeavesTheOldFile) {
+TEST_F(SettingsFaults, AProcessKilledMidWriteLeavesTheOldFileAndNothingElse) {
     const std::string before = largeText();
     std::string file = fileWith("big.ini", before);
-    int status = saveWithSmallFileLimit(file, false);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    for (int kill = 0; kill < 3; ++kill) {
+        int status = saveWithSmallFileLimit(file, false);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    }
     EXPECT_EQ(readHostFile(path("big.ini")), before);
-    // What was left behind is the cut new text, beside the old file.
+    // The cut new text never had a name. Only the lock file of the killed holder may stay, and
+    // the next save takes it away.
     Strings entries = folderEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(readHostFile(path(entries[1])).size(), 4096u);
+    EXPECT_TRUE(entries == Strings{"big.ini"} || entries == (Strings{"big.ini", "big.ini.lock"}));
+    releaseSettingsCache();
+    EXPECT_GT(setSetting(file.c_str(), "s", "key0", "v"), 0);
+    EXPECT_EQ(folderEntries(), Strings{"big.ini"});
 }
 
 TEST_F(SettingsFaults, AFileWithoutReadRightIsNeverOverwritten) {
@@ -127,7 +135,7 @@ TEST_F(SettingsFaults, AFileWithoutReadRightIsNeverOverwritten) {
         const SettingsSlot* slot = findSettingsSlot(f);
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->unreadable);
-        EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::FileUnreadable);
         EXPECT_EQ(setSetting(f, "t", "k", "2"), 0);
         EXPECT_EQ(saveSettingsFile(f), 0);
     }
@@ -153,8 +161,12 @@ TEST_F(SettingsFaults, ClearingGivesTheUnreadFileUp) {
         getSetting(f, "s", "k");
         if (!findSettingsSlot(f)->unreadable) GTEST_SKIP() << "the file could still be read";
         clearSettingsFile(f);
-        EXPECT_GT(setSetting(f, "s", "j", "2"), 0);
+        EXPECT_FALSE(findSettingsSlot(f)->unreadable);
+        // A write still reads the file first, to see what another process put there.
+        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsRefusal::FileUnreadable);
     }
+    EXPECT_EQ(readHostFile(path("secret.ini")), "");
+    EXPECT_GT(setSetting(f, "s", "j", "2"), 0);
     EXPECT_EQ(readHostFile(path("secret.ini")), "[s]\r\nj=2\r\n");
 }
 

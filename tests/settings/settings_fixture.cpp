@@ -25,6 +25,12 @@ std::string numberedFile(const char* prefix, int number) {
     return file;
 }
 
+SettingsRefusal refusalOf(const char* file, const char* section, const char* key,
+                          const char* value) {
+    int written = 0;
+    return pocketlaunch::detail::changeSetting(file, section, key, value, &written);
+}
+
 std::string cachedText(const char* file) {
     const SettingsSlot* slot = findSettingsSlot(file);
     if (slot == nullptr) return "<not cached>";

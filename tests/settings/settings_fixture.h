@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/settings/settings_cache.h"
+#include "support/settings/settings_store.h"
 #include "tests/support/host_files.h"
 
 bool hostFileExists(const std::string& path);
@@ -16,6 +17,12 @@ bool hostFileExists(const std::string& path);
 // prefix, number and ".ini": a file name for each row of a table. (Built by appending, which
 // keeps clear of a false -Wrestrict alarm of GCC 12 on "literal" + std::string.)
 std::string numberedFile(const char* prefix, int number);
+
+using pocketlaunch::detail::SettingsRefusal;
+
+// Why setSetting with these arguments wrote nothing (SettingsRefusal::None when it wrote).
+SettingsRefusal refusalOf(const char* file, const char* section, const char* key,
+                          const char* value);
 
 // The cached text of file, or "<not cached>".
 std::string cachedText(const char* file);

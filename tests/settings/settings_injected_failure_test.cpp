@@ -53,9 +53,10 @@ TEST_F(InjectedFailures, NoMemoryWhileSplicingLeavesTextAndFileAsTheyWere) {
     EXPECT_STREQ(getSetting(f, "s", "k"), "1");
     {
         Injected noMemory(&failAllocations);
-        EXPECT_EQ(setSetting(f, "s", "k", "2"), 0);  // a replaced value
-        EXPECT_EQ(setSetting(f, "s", "j", "2"), 0);  // a new key
-        EXPECT_EQ(setSetting(f, "t", "k", "2"), 0);  // a new section
+        // A replaced value, a new key, a new section.
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NoMemory);
+        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsRefusal::NoMemory);
+        EXPECT_EQ(refusalOf(f, "t", "k", "2"), SettingsRefusal::NoMemory);
         EXPECT_FALSE(spliceSettingsText(findSettingsSlot(f), 0, "x", 1, nullptr, 0));
     }
     EXPECT_EQ(cachedText(f), before);
@@ -79,7 +80,7 @@ TEST_F(InjectedFailures, AFileReadOnlyInPartIsNeverOverwritten) {
         const SettingsSlot* slot = findSettingsSlot(f);
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->unreadable);
-        EXPECT_EQ(setSetting(f, "s", "k", "3"), 0);
+        EXPECT_EQ(refusalOf(f, "s", "k", "3"), SettingsRefusal::FileUnreadable);
         EXPECT_EQ(readHostFile(path("part.ini")), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"part.ini"});
         releaseSettingsCache();

@@ -114,30 +114,34 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
         const char* section;
         const char* key;
         const char* value;
+        SettingsRefusal reason;
     } refused[] = {
-        {"s\r\n[x", "k", "v"},
-        {"s", "k\n", "v"},
-        {"s", "k", "v\r[t]"},
-        {"s", "[k", "v"},
-        {"s", " \t[k", "v"},
-        {"s", " k", "v"},
-        {"s", longKey.c_str(), longValue.c_str()},
-        {longSection.c_str(), "k", "v"},
-        {nullptr, "k", "v"},
-        {"s", nullptr, "v"},
-        {"s", "k", nullptr},
+        {"s\r\n[x", "k", "v", SettingsRefusal::LineBreak},
+        {"s", "k\n", "v", SettingsRefusal::LineBreak},
+        {"s", "k", "v\r[t]", SettingsRefusal::LineBreak},
+        {"s", "[k", "v", SettingsRefusal::NotFoundAgain},
+        {"s", " \t[k", "v", SettingsRefusal::NotFoundAgain},
+        {"s", " k", "v", SettingsRefusal::NotFoundAgain},
+        {"s", longKey.c_str(), longValue.c_str(), SettingsRefusal::LineTooLong},
+        {longSection.c_str(), "k", "v", SettingsRefusal::LineTooLong},
+        {nullptr, "k", "v", SettingsRefusal::BadArgument},
+        {"s", nullptr, "v", SettingsRefusal::BadArgument},
+        {"s", "k", nullptr, SettingsRefusal::BadArgument},
     };
     for (const Refused& r : refused) {
+        EXPECT_EQ(refusalOf(f, r.section, r.key, r.value), r.reason);
         EXPECT_EQ(setSetting(f, r.section, r.key, r.value), 0);
         EXPECT_EQ(cachedText(f), before);
     }
-    EXPECT_EQ(setSetting(nullptr, "s", "k", "v"), 0);
+    EXPECT_EQ(refusalOf(nullptr, "s", "k", "v"), SettingsRefusal::BadArgument);
+    EXPECT_EQ(refusalOf(std::string(256, 'n').c_str(), "s", "k", "v"),
+              SettingsRefusal::BadArgument);
     EXPECT_EQ(readHostFile(path("refused.ini")), before);
 
     // A section that ends on its own header line can take no key.
     const std::string closed = "[s][t]\r\nx=1\r\n";
     std::string closedFile = fileWith("closed.ini", closed);
-    EXPECT_EQ(setSetting(closedFile.c_str(), "s", "k", "v"), 0);
+    EXPECT_EQ(refusalOf(closedFile.c_str(), "s", "k", "v"), SettingsRefusal::NotFoundAgain);
     EXPECT_EQ(cachedText(closedFile.c_str()), closed);
     EXPECT_EQ(readHostFile(path("closed.ini")), closed);
 
@@ -150,7 +154,12 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
 TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
     std::string unwritable = ceForm(path("no/such/folder/x.ini"));
     const char* f = unwritable.c_str();
-    EXPECT_EQ(setSetting(f, "s", "k", "v"), 0);
+#ifdef _WIN32
+    // The writers' lock is a named mutex, which needs no folder: the replacement fails.
+    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotReplaced);
+#else
+    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotLocked);
+#endif
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
     EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");
     EXPECT_EQ(setSettingInt(f, "s", "k", 3), 0);
@@ -229,10 +238,33 @@ TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {
     for (const ListCase& c : cases) {
         std::string file = fileWith(numberedFile("l", row++), c.text);
         std::string destination(64, '#');
-        listSettingSections(file.c_str(), destination.data());
+        listSettingSections(file.c_str(), destination.data(), 64);
         EXPECT_EQ(destination.substr(0, c.list.size()), c.list) << c.text;
         EXPECT_EQ(destination[c.list.size()], '#') << c.text;
     }
+}
+
+TEST_F(SettingsWriter, AListThatDoesNotFitIsEmptyAndStaysInsideItsCapacity) {
+    // Headers without ] each run on to the last ]: the list grows with the square of the file.
+    std::string hostile;
+    for (int i = 0; i < 40; ++i) hostile += "[abcdefgh\r\n";
+    hostile += "]";
+    std::string file = fileWith("hostile.ini", hostile);
+    for (int capacity : {1, 2, static_cast<int>(hostile.size()) + 2, 4000}) {
+        std::string destination(static_cast<std::size_t>(capacity) + 1, '#');
+        listSettingSections(file.c_str(), destination.data(), capacity);
+        EXPECT_EQ(destination[0], 0) << capacity;
+        EXPECT_EQ(destination.substr(1), std::string(static_cast<std::size_t>(capacity), '#'))
+            << capacity;
+    }
+    // A list that fits exactly is written whole; the array form finds its capacity itself.
+    std::string twoNames = fileWith("two.ini", "[ab]\r\n[c]\r\n");
+    char exact[6];
+    listSettingSections(twoNames.c_str(), exact);
+    EXPECT_EQ(std::string(exact, 6), bytes("ab\0c\0\0"));
+    char tooSmall[7] = "######";
+    listSettingSections(twoNames.c_str(), tooSmall, 5);
+    EXPECT_EQ(std::string(tooSmall, 6), bytes("\0#####"));
 }
 
 TEST_F(SettingsWriter, ListingACachedFileUsesTheCachedCopy) {

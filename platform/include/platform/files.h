@@ -1,5 +1,6 @@
 // The project's own file calls, one implementation per platform: how a CE path becomes a
-// stream, and how a file is replaced without ever being seen cut.
+// stream, how a file is replaced without ever being seen cut, and the lock that writers of one
+// file share.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,9 @@
 
 namespace pocketlaunch::detail {
 
-// Opens a CE path (backslashes become slashes) as a close-on-exec C stream.
+// Opens a CE path (backslashes become slashes) as a close-on-exec C stream. Only a regular file
+// is opened: anything else (a FIFO, a device, a folder) gives nullptr without blocking, and a
+// file opened for writing is emptied only once it is known to be a regular file.
 std::FILE* openPlatformFile(const char* cePath, const char* mode);
 // The size of an open stream's file, and a seek to a position in it: 64-bit both, where a long
 // may hold only 32 bits. -1 and false on failure; the size leaves the position as it was.
@@ -15,11 +18,25 @@ long long platformFileSize(std::FILE* file);
 bool seekPlatformFile(std::FILE* file, long long offset);
 // True only when nothing lies at the CE path; a path that cannot be looked at counts as taken.
 bool platformFileMissing(const char* cePath);
+
 // Puts count bytes in place of the file at the CE path (following a symbolic link) so that the
 // file is never seen cut: they go to a new file in the same folder, which is flushed to the disk
-// and renamed over the old one, keeping its permission bits and owner. A file this process may
-// not write is left alone. On any failure the new file is removed, the old one stays as it was
-// and the result is false.
+// and renamed over the old one, keeping its permission bits and owner. Where the new file could
+// not keep the old one's owner and group, or the old file has other hard links, the file is
+// rewritten in place instead, with a synced copy of its old bytes beside it until the rewrite is
+// on the disk. A file this process may not write is left alone. On any failure no new name
+// stays, the old file keeps its bytes and the result is false. Callers hold the writers' lock.
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);
+
+// The writers' lock of a file: held by a process from the moment it reads the file again until
+// its new text is in place, so that no save builds on a text that another save replaced.
+// Each platform defines what it holds.
+struct PlatformLock;
+// Waits for and takes the writers' lock of the file at the CE path (following a symbolic link).
+// Once held, it puts back the old bytes that a rewrite in place cut short by a crash left beside
+// the file. nullptr when the lock cannot be had.
+PlatformLock* lockPlatformFile(const char* cePath);
+// Releases and frees a lock that lockPlatformFile gave; nothing for nullptr.
+void unlockPlatformFile(PlatformLock* lock);
 
 }  // namespace pocketlaunch::detail

@@ -1,0 +1,51 @@
+// The settings store's own steps, shared by the reader and the writer, and why a change was
+// refused.
+#pragma once
+
+#include "support/settings/settings_cache.h"
+
+namespace pocketlaunch::detail {
+
+// Capacity of the buffer each inserted line is formatted in, terminating zero included.
+constexpr int kSettingsLineCapacity = 1024;
+
+// Why a change, or a save, of a settings file did not reach the file.
+enum class SettingsRefusal {
+    None,            // written
+    BadArgument,     // a null argument, or a file name over 255 characters
+    LineBreak,       // a CR or LF in the section, key or value
+    LineTooLong,     // a line that does not fit kSettingsLineCapacity
+    NotFoundAgain,   // a read would not find the change
+    FileUnreadable,  // the file could not be read whole, when cached or at the save
+    NoMemory,        // no room for the new text
+    NotLocked,       // the writers' lock could not be had; the change stays cached
+    NotReplaced,     // the file could not be replaced; the change stays cached
+    NotCached,       // a save of a file that is not cached
+};
+
+// CR and LF end lines.
+bool isSettingsLineBreak(unsigned char byte);
+
+// A file's bytes as read from the disk: null and 0 for a missing or empty file. problem is
+// FileUnreadable or NoMemory when the file is there but did not come in whole; text then holds
+// what was read.
+struct SettingsFileText {
+    unsigned char* text;
+    int size;
+    SettingsRefusal problem;
+};
+SettingsFileText readSettingsFileText(const char* file);
+
+// The first step of every read and write of a file: its cached slot, or the file loaded now.
+SettingsSlot* findOrLoadSettingsFile(const char* file);
+
+// Frees the slot's texts: it then holds no text, unsaved, of a readable file, under its name.
+void emptySettingsSlot(SettingsSlot* slot);
+
+// What setSetting and saveSettingsFile do, with the reason when the file was not written.
+// written gets the bytes written, 0 when refused.
+SettingsRefusal changeSetting(const char* file, const char* section, const char* key,
+                              const char* value, int* written);
+SettingsRefusal saveCachedSettings(const char* file, int* written);
+
+}  // namespace pocketlaunch::detail

@@ -1,0 +1,180 @@
+// Several processes writing one settings file, and files that a save must not take over: another
+// user's file, a file with several hard links.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/settings/settings_reader.h"
+#include "support/settings/settings_writer.h"
+#include "tests/settings/settings_fixture.h"
+
+namespace {
+
+using SettingsWriters = SettingsTest;
+using Strings = std::vector<std::string>;
+
+// Runs body in a child process; the child's exit status is body's result (0 for success).
+pid_t startChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    return child;
+}
+
+int exitStatusOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
+    constexpr int kWriters = 3;
+    constexpr int kKeys = 40;
+    std::string file = fileWith("shared.ini", "[start]\r\n");
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.push_back(startChild([&file, writer] {
+            releaseSettingsCache();
+            for (int key = 0; key < kKeys; ++key) {
+                std::string section = "writer" + std::to_string(writer);
+                if (setSettingInt(file.c_str(), section.c_str(), std::to_string(key).c_str(),
+                                  key) == 0) {
+                    return 1;
+                }
+            }
+            return 0;
+        }));
+    }
+    for (pid_t writer : writers) EXPECT_EQ(exitStatusOf(writer), 0);
+    releaseSettingsCache();
+    int missing = 0;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        std::string section = "writer" + std::to_string(writer);
+        for (int key = 0; key < kKeys; ++key) {
+            std::string value =
+                getSetting(file.c_str(), section.c_str(), std::to_string(key).c_str());
+            if (value != std::to_string(key)) ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(folderEntries(), Strings{"shared.ini"});
+}
+
+TEST_F(SettingsWriters, AChangeOfTheSameSizeInTheSameInstantIsSeen) {
+    std::string file = fileWith("same.ini", "[s]\r\na=1\r\n");
+    const char* f = file.c_str();
+    EXPECT_STREQ(getSetting(f, "s", "a"), "1");
+    struct stat before;
+    ASSERT_EQ(stat(path("same.ini").c_str(), &before), 0);
+    // Another writer's change: same size, and the old time stamps put back.
+    writeHostFile(path("same.ini"), "[s]\r\na=2\r\n");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path("same.ini").c_str(), times, 0), 0);
+    // Reads answer from the cached text; the write builds on the file.
+    EXPECT_STREQ(getSetting(f, "s", "a"), "1");
+    EXPECT_GT(setSetting(f, "s", "b", "3"), 0);
+    EXPECT_EQ(readHostFile(path("same.ini")), "[s]\r\nb=3\r\na=2\r\n");
+    EXPECT_STREQ(getSetting(f, "s", "a"), "2");
+}
+
+TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) {
+    std::string unwritable = path("later/x.ini");
+    std::string f = ceForm(unwritable);
+    EXPECT_EQ(refusalOf(f.c_str(), "s", "mine", "1"), SettingsRefusal::NotLocked);
+    std::filesystem::create_directories(path("later"));
+    // The file is still as this process last saw it (missing): the change waiting in the cache
+    // is saved with the next one.
+    EXPECT_GT(setSetting(f.c_str(), "s", "next", "2"), 0);
+    EXPECT_EQ(readHostFile(unwritable), "[s]\r\nnext=2\r\nmine=1\r\n");
+
+    ASSERT_EQ(chmod(path("later").c_str(), 0555), 0);
+    {
+        OwnerRightsOnly rights;
+        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotLocked) {
+            GTEST_SKIP() << "this process still creates files in a read-only folder";
+        }
+    }
+    ASSERT_EQ(chmod(path("later").c_str(), 0755), 0);
+    writeHostFile(unwritable, "[other]\r\nk=v\r\n");
+    EXPECT_GT(setSetting(f.c_str(), "s", "after", "4"), 0);
+    EXPECT_EQ(readHostFile(unwritable), "[other]\r\nk=v\r\n[s]\r\nafter=4\r\n");
+}
+
+// The user id of "nobody", or of any user other than root.
+uid_t unprivilegedUser() {
+    const passwd* user = getpwnam("nobody");
+    return user != nullptr ? user->pw_uid : 65534;
+}
+
+TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedProcess) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    std::string file = fileWith("theirs.ini", "[s]\r\nk=1\r\n");
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+    ASSERT_EQ(chown(path("theirs.ini").c_str(), 4321, 4321), 0);
+    ASSERT_EQ(chmod(path("theirs.ini").c_str(), 0666), 0);
+    uid_t nobody = unprivilegedUser();
+    pid_t child = startChild([&file, nobody] {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) return 2;
+        releaseSettingsCache();
+        return setSetting(file.c_str(), "s", "k", "2") > 0 ? 0 : 1;
+    });
+    ASSERT_EQ(exitStatusOf(child), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path("theirs.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4321u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(readHostFile(path("theirs.ini")), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(folderEntries(), Strings{"theirs.ini"});
+}
+
+TEST_F(SettingsWriters, EveryHardLinkSeesTheSavedText) {
+    std::string file = fileWith("linked.ini", "[s]\r\nk=1\r\n");
+    ASSERT_EQ(link(path("linked.ini").c_str(), path("other-name.ini").c_str()), 0);
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(readHostFile(path("other-name.ini")), "[s]\r\nk=2\r\n");
+    struct stat info;
+    ASSERT_EQ(stat(path("linked.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "other-name.ini"}));
+}
+
+TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {
+    std::string before = "[s]\r\n";
+    for (int i = 0; i < 100; ++i) before += "key" + std::to_string(i) + "=1234567890\r\n";
+    std::string file = fileWith("linked.ini", before);
+    ASSERT_EQ(link(path("linked.ini").c_str(), path("other-name.ini").c_str()), 0);
+    // The old text fits the child's file size limit; the new one, a long value longer, does not.
+    const rlim_t limit = before.size() + 500;
+    pid_t child = startChild([&file, limit] {
+        struct rlimit noCore = {0, 0};
+        struct rlimit small = {limit, limit};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &small);
+        releaseSettingsCache();
+        setSetting(file.c_str(), "s", "long", std::string(1000, 'v').c_str());
+        return 0;
+    });
+    ASSERT_EQ(exitStatusOf(child), 128 + SIGXFSZ);
+    // The file is cut; its old text lies beside it.
+    EXPECT_EQ(readHostFile(path("linked.ini")).size(), limit);
+    EXPECT_EQ(readHostFile(path("linked.ini.rewriting")), before);
+
+    releaseSettingsCache();
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "v"), 0);
+    std::string after = "[s]\r\nk=v\r\n" + before.substr(5);
+    EXPECT_EQ(readHostFile(path("linked.ini")), after);
+    EXPECT_EQ(readHostFile(path("other-name.ini")), after);
+    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "other-name.ini"}));
+}
+
+}  // namespace

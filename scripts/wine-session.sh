@@ -20,5 +20,6 @@ xvfb_pid=$!
 read -r -t 20 display_number <&"$display_fd"
 export DISPLAY=":$display_number"
 
-wineserver -p
+# One server for the whole run (an already running one serves as well).
+wineserver -p 2>/dev/null || true
 wineboot -i >/dev/null 2>&1

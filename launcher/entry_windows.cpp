@@ -24,5 +24,5 @@ int runWinMain(void* commandLine) {
 
 int main() {
     return pocketlaunch::detail::runUnderCrashGuard(runWinMain, argumentsOf(GetCommandLineW()),
-                                                    kExitCrashed);
+                                                    pocketlaunch::detail::kExitCrashed);
 }

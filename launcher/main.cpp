@@ -30,5 +30,6 @@ int runWinMain(void* commandLine) {
 
 int main(int argc, char** argv) {
     std::u16string commandLine = commandLineOf(argc, argv);
-    return pocketlaunch::detail::runUnderCrashGuard(runWinMain, commandLine.data(), kExitCrashed);
+    return pocketlaunch::detail::runUnderCrashGuard(runWinMain, commandLine.data(),
+                                                    pocketlaunch::detail::kExitCrashed);
 }

@@ -1,14 +1,15 @@
 #include "launcher/win_main.h"
 
-#include <cstdlib>
-
+#include "platform/file_probe.h"
+#include "platform/window_guard.h"
 #include "support/files/error_box.h"
-#include "support/files/file_access.h"
 #include "support/files/paths.h"
 #include "support/settings/settings_cache.h"
 
 HINSTANCE instanceHandle;
 PROCESS_INFORMATION gameProcessInfo;
+
+using namespace pocketlaunch::detail;
 
 namespace {
 
@@ -28,13 +29,11 @@ void registerWindowClass() {
     RegisterClassW(&windowClass);
 }
 
-// The content is not used: reading it whole only proves that the game is there.
+// The content is not used, so its first byte proves as much as all of it: a large game starts
+// as fast as a small one, and a FIFO in its place is refused instead of waited on.
 bool gameFileReadable() {
-    unsigned char* content = nullptr;
-    int size = readWholeFile(gameFileName, &content);
-    bool readable = size > 0 && content != nullptr;
-    std::free(content);
-    return readable;
+    const char* path = resolveInProgramFolder(gameFileName);
+    return path != nullptr && platformFileHasContent(path);
 }
 
 void cleanUp(HWND window) {
@@ -50,9 +49,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (FindWindowW(kWindowName, kWindowName) != nullptr) return kExitSuccess;
 
     registerWindowClass();
-    // Never shown; it exists so that a second launcher finds it. A failure is not reported.
+    // Never shown; it exists so that a second launcher finds it.
     HWND window = CreateWindowExW(0, kWindowName, kWindowName, WS_POPUP | WS_CAPTION, 0, 0, 100,
                                   100, nullptr, nullptr, nullptr, nullptr);
+    // Another launcher may have made its window after our look: then it is the one that runs.
+    if (claimWindowGuard(window, kWindowName, kWindowName) == WindowGuard::heldElsewhere) {
+        cleanUp(window);
+        return kExitSuccess;
+    }
     ShowWindow(window, SW_HIDE);
 
     if (!gameFileReadable()) {

@@ -4,11 +4,15 @@
 
 #include "platform/windows_ce.h"
 
+namespace pocketlaunch::detail {
+
 // Exit codes. 0 also when another launcher is already running; the others follow sysexits.h.
 constexpr int kExitSuccess = 0;
 constexpr int kExitGameFileMissing = 66;  // EX_NOINPUT: "install.dat" missing, unreadable or empty
 constexpr int kExitCrashed = 70;          // EX_SOFTWARE: the crash guard caught a fault
 constexpr int kExitStartFailed = 71;      // EX_OSERR: the game could not be started
+
+}  // namespace pocketlaunch::detail
 
 // The module instance handle, stored first thing by WinMain.
 extern HINSTANCE instanceHandle;

@@ -1,11 +1,24 @@
+// Message boxes: a line on standard error always, and a modal dialog when there is a display:
+// SDL2's, or when that cannot be shown (an X server without the fonts it asks for, say), the
+// first desktop dialog program that can show one.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
+#include "spawn_attributes.h"
+#include "standard_error.h"
+
+extern char** environ;
 
 namespace {
 
@@ -32,20 +45,67 @@ ShowSimpleMessageBox loadDialog() {
     return show;
 }
 
+bool showSdlDialog(const std::string& caption, const std::string& text) {
+    ShowSimpleMessageBox show = loadDialog();
+    return show != nullptr && show(0, caption.c_str(), text.c_str(), nullptr) == 0;
+}
+
+// A dialog program from the search path, started without a shell (texts are whole arguments) and
+// waited for; input, when given, is its standard input. True when it ran and ended with 0, which
+// each of them gives for the OK button.
+bool runDialogProgram(std::vector<std::string> arguments, const std::string& input = "") {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int inputPipe[2] = {-1, -1};
+    if (!input.empty() && pipe2(inputPipe, O_CLOEXEC) != 0) return false;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inputPipe[0] >= 0) posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    // Their own complaints (a missing font, say) are not the box's text.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    pocketlaunch::detail::initialiseSpawnAttributes(attributes, 0);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (inputPipe[0] >= 0) {
+        close(inputPipe[0]);
+        if (error == 0) pocketlaunch::detail::writeWithoutSigpipe(inputPipe[1], input);
+        close(inputPipe[1]);
+    }
+    if (error != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool showDialog(const std::string& caption, const std::string& text) {
+    return showSdlDialog(caption, text) ||
+           runDialogProgram(
+               {"zenity", "--info", "--no-markup", "--title", caption, "--text", text}) ||
+           runDialogProgram({"kdialog", "--title", caption, "--msgbox", text}) ||
+           // xmessage would take a text that looks like one of its options for one: it reads the
+           // text from its input instead.
+           runDialogProgram({"xmessage", "-title", caption, "-buttons", "OK:0", "-default", "OK",
+                             "-center", "-file", "-"},
+                            text);
+}
+
 }  // namespace
 
 // Every box also goes to standard error, so that it is seen with no display at all. Only the OK
 // button is offered, whatever the type asks for.
 int WINAPI MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
+    using pocketlaunch::detail::narrowBytes;
     std::string narrowText = narrowBytes(text);
     std::string narrowCaption = narrowBytes(caption);
-    std::string line = narrowCaption + ": " + narrowText + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    if (displayAvailable()) {
-        if (ShowSimpleMessageBox show = loadDialog()) {
-            show(0, narrowCaption.c_str(), narrowText.c_str(), nullptr);
-        }
-    }
+    pocketlaunch::detail::writeStandardError(narrowCaption + ": " + narrowText + "\n");
+    if (displayAvailable()) showDialog(narrowCaption, narrowText);
     return IDOK;
 }

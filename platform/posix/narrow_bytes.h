@@ -6,6 +6,8 @@
 
 #include "platform/windows_ce.h"
 
+namespace pocketlaunch::detail {
+
 // Empty for none.
 inline std::string narrowBytes(LPCWSTR text) {
     std::string narrow;
@@ -20,3 +22,5 @@ inline bool isByteText(LPCWSTR text) {
     }
     return true;
 }
+
+}  // namespace pocketlaunch::detail

@@ -3,15 +3,20 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
+#include "posix_paths.h"
+#include "spawn_attributes.h"
 
 extern char** environ;
+
+using pocketlaunch::detail::isByteText;
+using pocketlaunch::detail::narrowBytes;
+using pocketlaunch::detail::posixPath;
 
 namespace {
 
@@ -25,13 +30,6 @@ std::vector<std::unique_ptr<ProcessHandle>> handles;
 HANDLE newHandle(pid_t pid) {
     handles.push_back(std::make_unique<ProcessHandle>(ProcessHandle{pid}));
     return handles.back().get();
-}
-
-// A CE path: backslashes become slashes.
-std::string posixPath(LPCWSTR cePath) {
-    std::string path = narrowBytes(cePath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 bool isBlank(char c) {
@@ -69,19 +67,6 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
     }
 }
 
-// The child starts in a session of its own, so that it outlives us, with the default signal
-// mask and dispositions whatever ours are.
-void detachedAttributes(posix_spawnattr_t& attributes) {
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
 }  // namespace
 
 // The application name is required and taken as it stands (no search path); the command line
@@ -98,7 +83,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
         processInformation == nullptr) {
         return FALSE;
     }
-    std::string path = posixPath(applicationName);
+    std::string path = posixPath(narrowBytes(applicationName).c_str());
     std::vector<std::string> arguments = splitCommandLine(narrowBytes(commandLine));
     std::vector<char*> argv;
     argv.push_back(path.data());
@@ -108,10 +93,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::string directory = currentDirectory != nullptr ? posixPath(currentDirectory) : "";
+    std::string directory =
+        currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory).c_str()) : "";
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // A session of its own, so that the game outlives us.
     posix_spawnattr_t attributes;
-    detachedAttributes(attributes);
+    pocketlaunch::detail::initialiseSpawnAttributes(attributes, POSIX_SPAWN_SETSID);
 
     // glibc reports a failed exec (missing file, not executable) as the result.
     pid_t pid = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace pocketlaunch::detail {
 namespace {
 
 constexpr const char* kMarkerFolder = "pocketlaunch";
-// A holder may remove the file between our open and our lock; then we try the new file.
-constexpr int kTakeAttempts = 3;
+// A holder may remove the file between our open and our lock, and what blocks the name may have
+// to be cleared first; then we try again.
+constexpr int kTakeAttempts = 8;
 
 // A folder that no one but this user can add files to, remove them from or rename them in.
 bool isPrivateFolder(int folder) {
@@ -34,14 +37,24 @@ int openPrivateFolder(const char* path) {
     return folder;
 }
 
-// Opens name inside folder, never through a symbolic link, making it (0700) first when create.
-// Closes folder. -1 unless the result is private.
+bool isOwnLink(int folder, const char* name) {
+    struct stat status;
+    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode) &&
+           status.st_uid == geteuid();
+}
+
+// Opens name inside folder, making it (0700) first when create. A symbolic link is followed only
+// when it is this user's (a cache kept on another disk is often linked so); where it leads must
+// pass the same checks. Closes folder. -1 unless the result is private.
 int enterFolder(int folder, const char* name, bool create) {
     if (folder < 0) return -1;
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int inner = openat(folder, name, kFlags);
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int inner = openat(folder, name, kFlags | O_NOFOLLOW);
     if (inner < 0 && errno == ENOENT && create &&
         (mkdirat(folder, name, 0700) == 0 || errno == EEXIST)) {
+        inner = openat(folder, name, kFlags | O_NOFOLLOW);
+    }
+    if (inner < 0 && (errno == ELOOP || errno == ENOTDIR) && isOwnLink(folder, name)) {
         inner = openat(folder, name, kFlags);
     }
     close(folder);
@@ -113,33 +126,74 @@ bool stillNamed(int folder, const char* name, int file) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-}  // namespace
+// True when the name holds what no window can lock (anything but a regular file, or one this
+// user may not open for reading and writing): left there by hand or by an older program.
+bool blockedByJunk(int folder, const char* name) {
+    struct stat status;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    return faccessat(folder, name, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == EACCES;
+}
 
-bool takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker) {
-    int folder = openMarkerFolder(true);
-    if (folder < 0) return false;
-    char name[sizeof marker.name];
-    markerFileName(className, title, name);
+// Removes what blocks the name. Takers clear it one at a time and look again under the folder's
+// lock, so that none removes a marker another has just made in its place. False when it stays.
+bool clearJunk(int folder, const char* name) {
+    if (flock(folder, LOCK_EX) != 0) return false;
+    bool cleared = !blockedByJunk(folder, name) || unlinkat(folder, name, 0) == 0 ||
+                   (errno == EISDIR && unlinkat(folder, name, AT_REMOVEDIR) == 0) ||
+                   errno == ENOENT;
+    flock(folder, LOCK_UN);
+    return cleared;
+}
+
+MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
+    MarkerTake result = MarkerTake::noPrivateFolder;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+        if (blockedByJunk(folder, name)) {
+            if (!clearJunk(folder, name)) return MarkerTake::noPrivateFolder;
+            continue;
+        }
         int file =
             openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (file < 0) break;
+        if (file < 0) continue;
+        struct stat status;
+        if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+            close(file);
+            continue;
+        }
         // An open file description lock: not shared with children, dropped when the holder dies.
         struct flock lock = wholeFile(F_WRLCK);
         if (fcntl(file, F_OFD_SETLK, &lock) != 0) {
+            bool held = errno == EAGAIN || errno == EACCES;
             close(file);
-            break;
+            return held ? MarkerTake::heldElsewhere : MarkerTake::noPrivateFolder;
         }
         if (stillNamed(folder, name, file)) {
+            // A marker whose permission bits were changed by hand gets the usual ones back.
+            if ((status.st_mode & 07777) != 0600) fchmod(file, 0600);
             marker.folder = folder;
             marker.file = file;
-            std::memcpy(marker.name, name, sizeof name);
-            return true;
+            std::memcpy(marker.name, name, sizeof marker.name);
+            return MarkerTake::taken;
         }
         close(file);
+        // Its holder removed it as we locked it: a window was there a moment ago.
+        result = MarkerTake::heldElsewhere;
     }
-    close(folder);
-    return false;
+    return result;
+}
+
+}  // namespace
+
+MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker) {
+    int folder = openMarkerFolder(true);
+    if (folder < 0) return MarkerTake::noPrivateFolder;
+    char name[sizeof marker.name];
+    markerFileName(className, title, name);
+    MarkerTake result = takeInFolder(folder, name, marker);
+    if (result != MarkerTake::taken) close(folder);
+    return result;
 }
 
 void dropWindowMarker(WindowMarker& marker) {
@@ -165,3 +219,4 @@ bool windowMarkerHeld(LPCWSTR className, LPCWSTR title) {
     close(file);
     return held;
 }
+}  // namespace pocketlaunch::detail

@@ -6,18 +6,28 @@
 
 #include "platform/windows_ce.h"
 
+namespace pocketlaunch::detail {
+
 struct WindowMarker {
     int folder = -1;  // the private folder, for removing the file
     int file = -1;    // holds the lock
     char name[24] = {};
 };
 
-// Takes the marker for className and title (ASCII case ignored). False when the private folder
-// is not to be had or another window already holds the marker.
-bool takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker);
+enum class MarkerTake {
+    taken,
+    heldElsewhere,    // another window of the same class and title holds it
+    noPrivateFolder,  // no folder that only this user can change, or one blocked by what no one
+                      // may remove
+};
+
+// Takes the marker for className and title (ASCII case ignored).
+MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker);
 
 // Removes the file and drops the lock.
 void dropWindowMarker(WindowMarker& marker);
 
 // True while some process holds the marker for className and title.
 bool windowMarkerHeld(LPCWSTR className, LPCWSTR title);
+
+}  // namespace pocketlaunch::detail

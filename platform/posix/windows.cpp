@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_guard.h"
 #include "platform/windows_ce.h"
+#include "standard_error.h"
 #include "window_marker.h"
+
+using pocketlaunch::detail::MarkerTake;
+using pocketlaunch::detail::WindowMarker;
 
 namespace {
 
@@ -53,6 +58,9 @@ std::vector<std::unique_ptr<Window>>::iterator findWindow(HWND handle) {
 // The stock objects are never freed, so one static of each kind serves every caller.
 int whiteBrush;
 
+// Why the last CreateWindowExW made no window, for the guard that asks right after it.
+MarkerTake lastTake = MarkerTake::taken;
+
 }  // namespace
 
 // Both names are needed: the marker is found by class and title together. Titles, like class
@@ -64,8 +72,9 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
             return reinterpret_cast<HWND>(window.get());
         }
     }
-    return windowMarkerHeld(className, windowName) ? reinterpret_cast<HWND>(&foreignWindow)
-                                                   : nullptr;
+    return pocketlaunch::detail::windowMarkerHeld(className, windowName)
+               ? reinterpret_cast<HWND>(&foreignWindow)
+               : nullptr;
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
@@ -96,14 +105,15 @@ BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 // already exists, or the user has no private folder to hold markers in.
 HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int,
                             int, int, HWND, HMENU, HINSTANCE, void*) {
+    lastTake = MarkerTake::noPrivateFolder;
     if (className == nullptr || findClass(className) == windowClasses.end()) return nullptr;
     auto window = std::make_unique<Window>();
     window->className = findClass(className)->name;
     window->title = windowName != nullptr ? windowName : u"";
     window->visible = (style & WS_VISIBLE) != 0;
-    if (!takeWindowMarker(className, window->title.c_str(), window->marker)) {
-        return nullptr;
-    }
+    lastTake =
+        pocketlaunch::detail::takeWindowMarker(className, window->title.c_str(), window->marker);
+    if (lastTake != MarkerTake::taken) return nullptr;
     windows.push_back(std::move(window));
     return reinterpret_cast<HWND>(windows.back().get());
 }
@@ -123,7 +133,7 @@ LRESULT CALLBACK DefWindowProcW(HWND, UINT, WPARAM, LPARAM) {
 BOOL WINAPI DestroyWindow(HWND window) {
     auto found = findWindow(window);
     if (found == windows.end()) return FALSE;
-    dropWindowMarker((*found)->marker);
+    pocketlaunch::detail::dropWindowMarker((*found)->marker);
     windows.erase(found);
     return TRUE;
 }
@@ -131,3 +141,18 @@ BOOL WINAPI DestroyWindow(HWND window) {
 HGDIOBJ WINAPI GetStockObject(int object) {
     return object == WHITE_BRUSH ? static_cast<HGDIOBJ>(&whiteBrush) : nullptr;
 }
+
+namespace pocketlaunch::detail {
+
+// A window here always holds its marker, so having made it is the guard.
+WindowGuard claimWindowGuard(HWND window, LPCWSTR, LPCWSTR) {
+    if (findWindow(window) != windows.end()) return WindowGuard::sole;
+    if (lastTake == MarkerTake::heldElsewhere) return WindowGuard::heldElsewhere;
+    writeStandardError(
+        "No private folder for the marker of a running copy (the runtime folder or ~/.cache is "
+        "missing, shared, or not this user's): running without the guard against a second "
+        "copy.\n");
+    return WindowGuard::unavailable;
+}
+
+}  // namespace pocketlaunch::detail

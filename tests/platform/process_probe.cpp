@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -18,22 +20,27 @@ std::string ownFolder() {
     return exe.substr(0, exe.rfind('/'));
 }
 
+// The signal numbers of a mask line in /proc/self/status, each after a blank.
+std::string signalsOf(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with(field)) continue;
+        unsigned long long mask = std::stoull(line.substr(std::strlen(field)), nullptr, 16);
+        std::string numbers;
+        for (int s = 1; s <= 64; ++s) {
+            if ((mask >> (s - 1)) & 1) numbers += " " + std::to_string(s);
+        }
+        return numbers;
+    }
+    return " unknown";
+}
+
 void writeReport(std::FILE* out, int argc, char** argv) {
     std::fprintf(out, "pid %d\nsid %d\n", static_cast<int>(getpid()), static_cast<int>(getsid(0)));
     for (int i = 0; i < argc; ++i) std::fprintf(out, "arg %d %s\n", i, argv[i]);
-    sigset_t blocked;
-    sigprocmask(SIG_BLOCK, nullptr, &blocked);
-    std::fprintf(out, "blocked");
-    for (int s = 1; s < NSIG; ++s) {
-        if (sigismember(&blocked, s) == 1) std::fprintf(out, " %d", s);
-    }
-    std::fprintf(out, "\nignored");
-    for (int s = 1; s < NSIG; ++s) {
-        struct sigaction action;
-        if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
-            std::fprintf(out, " %d", s);
-        }
-    }
+    // The kernel's own masks: the C library's calls hide the signals it reserves for itself.
+    std::fprintf(out, "blocked%s\nignored%s", signalsOf("SigBlk:").c_str(),
+                 signalsOf("SigIgn:").c_str());
     std::fprintf(out, "\nfds");
     DIR* fds = opendir("/proc/self/fd");
     while (const dirent* entry = fds != nullptr ? readdir(fds) : nullptr) {

@@ -150,7 +150,8 @@ TEST_F(ProcessTest, FailsForWhatCannotBeStarted) {
 TEST_F(ProcessTest, OnlyInheritableDescriptorsReachTheProgram) {
     std::vector<int> before = inheritableFds();
     ScratchFolder folder;
-    std::FILE* file = pocketlaunch::detail::openPlatformFile((folder / "settings.ini").c_str(), "wb");
+    std::FILE* file =
+        pocketlaunch::detail::openPlatformFile((folder / "settings.ini").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpszClassName = u"game";

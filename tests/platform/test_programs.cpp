@@ -22,8 +22,10 @@ IsolatedSession::IsolatedSession() {
     unsetenv("WAYLAND_DISPLAY");
 }
 
-StartedProgram startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                            Streams streams, const std::string& errorFile) {
+namespace {
+
+StartedProgram start(const std::string& path, const std::vector<std::string>& arguments,
+                     Streams streams, const std::string& errorFile, int errorDescriptor) {
     StartedProgram program;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -37,6 +39,9 @@ StartedProgram startProgram(const std::string& path, const std::vector<std::stri
     if (!errorFile.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (errorDescriptor >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errorDescriptor, STDERR_FILENO);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<std::string> argumentCopies = arguments;
@@ -54,6 +59,19 @@ StartedProgram startProgram(const std::string& path, const std::vector<std::stri
         program.output = fromChild[0];
     }
     return program;
+}
+
+}  // namespace
+
+StartedProgram startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                            Streams streams, const std::string& errorFile) {
+    return start(path, arguments, streams, errorFile, -1);
+}
+
+StartedProgram startProgramWithError(const std::string& path,
+                                     const std::vector<std::string>& arguments,
+                                     int errorDescriptor) {
+    return start(path, arguments, Streams::inherited, "", errorDescriptor);
 }
 
 int waitForExit(pid_t pid) {

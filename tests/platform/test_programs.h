@@ -52,6 +52,11 @@ StartedProgram startProgram(const std::string& path, const std::vector<std::stri
                             Streams streams = Streams::inherited,
                             const std::string& errorFile = "");
 
+// As startProgram, with errorDescriptor (one of ours) as the program's standard error.
+StartedProgram startProgramWithError(const std::string& path,
+                                     const std::vector<std::string>& arguments,
+                                     int errorDescriptor);
+
 // Waits for pid to end: its exit code, or 128 + the signal that ended it.
 int waitForExit(pid_t pid);
 

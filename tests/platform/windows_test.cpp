@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,11 +180,97 @@ TEST_F(MarkerFolderTest, SharedRuntimeFolderIsPassedOverForTheHomeFolder) {
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
-TEST_F(MarkerFolderTest, SymbolicLinkInPlaceOfTheFolderIsNotFollowed) {
-    ScratchFolder elsewhere;
-    fs::create_directory_symlink(elsewhere.path(), session_.runtimeFolder() / "pocketlaunch");
-    EXPECT_EQ(createWindow("game", "game"), nullptr);
-    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+// A cache kept on another disk is often linked into place.
+TEST_F(MarkerFolderTest, SymbolicLinkIsFollowedOnlyToAPrivateFolderAndOnlyWhenItIsTheUsers) {
+    struct Case {
+        const char* what;
+        bool inRuntimeFolder;  // runtime/pocketlaunch, else ~/.cache
+        fs::perms targetPermissions;
+        bool linkOfAnotherUser;
+        bool guarded;
+    };
+    const Case cases[] = {
+        {"private runtime target", true, fs::perms::owner_all, false, true},
+        {"private cache target", false, fs::perms::owner_all, false, true},
+        {"shared target", true, fs::perms::all, false, false},
+        {"shared cache target", false, fs::perms::all, false, false},
+        {"another user's link", true, fs::perms::owner_all, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder target;
+        ScratchFolder runtime;
+        ScratchFolder home;
+        fs::permissions(target.path(), c.targetPermissions);
+        fs::path link = runtime / "pocketlaunch";
+        if (c.inRuntimeFolder) {
+            setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+            setenv("HOME", home.path().c_str(), 1);
+            link = home / ".cache";
+        }
+        fs::create_directory_symlink(target.path(), link);
+        if (c.linkOfAnotherUser) {
+            if (geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+            ASSERT_EQ(lchown(link.c_str(), 12345, 12345), 0);
+        }
+
+        HWND window = createWindow("game", "game");
+        EXPECT_EQ(window != nullptr, c.guarded);
+        EXPECT_EQ(findElsewhere("game", "game"), c.guarded);
+        EXPECT_EQ(fs::is_empty(target.path()), !c.guarded);
+        if (window != nullptr) destroyWindow(window);
+    }
+}
+
+// What a crash, a hand or an older program left at a marker's name: no window holds it, so it
+// must not keep every window from being made.
+TEST_F(WindowTest, StaleThingAtTheMarkersNameIsReplaced) {
+    HWND window = createWindow("game", "game");
+    ASSERT_NE(window, nullptr);
+    fs::path folder = session_.runtimeFolder() / "pocketlaunch";
+    std::vector<fs::path> markers(fs::directory_iterator(folder), fs::directory_iterator{});
+    ASSERT_EQ(markers.size(), 1u);
+    const fs::path marker = markers[0];
+    destroyWindow(window);
+
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"link", [](const fs::path& path) { fs::create_symlink("/dev/null", path); }},
+        {"file without permissions",
+         [](const fs::path& path) {
+             std::ofstream(path).flush();
+             fs::permissions(path, fs::perms::none);
+         }},
+        {"file open to all",
+         [](const fs::path& path) {
+             std::ofstream(path).flush();
+             fs::permissions(path, fs::perms::all);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(marker);
+        c.make(marker);
+        window = createWindow("game", "game");
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(findElsewhere("game", "game"));
+        struct stat status;
+        ASSERT_EQ(lstat(marker.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        // A second window still finds the place taken.
+        StartedProgram holder =
+            startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::piped);
+        EXPECT_EQ(waitForExit(holder.pid), 2);
+        destroyWindow(window);
+    }
 }
 
 TEST_F(MarkerFolderTest, NoWindowWithoutAPrivateFolder) {

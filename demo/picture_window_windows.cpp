@@ -27,17 +27,17 @@ void paint(HWND window) {
 
 LRESULT CALLBACK handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_TIMER:
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case WM_PAINT:
+            paint(window);
+            return 0;
+        case WM_TIMER:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -58,8 +58,8 @@ bool showBitmap(const char* title, HBITMAP bitmap, const BITMAP& rows, int secon
     std::wstring wideTitle(std::char_traits<char>::length(title) + 1, L'\0');
     widenText(title, wideTitle.data());
     HWND window = CreateWindowExW(0, kClassName, wideTitle.c_str(), style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                                  nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         UnregisterClassW(kClassName, instance);
         return false;

@@ -13,8 +13,8 @@ bool platformFileHasContent(const char* cePath) {
     // A device ("NUL", "COM1") may give bytes or wait: only a file on a disk counts.
     unsigned char first = 0;
     DWORD got = 0;
-    bool hasContent = GetFileType(file) == FILE_TYPE_DISK &&
-                      ReadFile(file, &first, 1, &got, nullptr) && got == 1;
+    bool hasContent =
+        GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, &first, 1, &got, nullptr) && got == 1;
     CloseHandle(file);
     return hasContent;
 }

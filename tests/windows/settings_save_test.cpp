@@ -23,7 +23,8 @@ std::wstring wideHostPath(const std::string& path) {
 TEST_F(SettingsSave, ReplacesTheFileWhole) {
     std::string file = fileWith("whole.ini", kOldText);
     ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
-    EXPECT_EQ(readHostFile(path("whole.ini")), "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n");
+    EXPECT_EQ(readHostFile(path("whole.ini")),
+              "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n");
     EXPECT_EQ(folderEntries(), Strings{"whole.ini"});
 }
 
@@ -31,9 +32,8 @@ TEST_F(SettingsSave, ReplacesTheFileWhole) {
 // ReplaceFileW nor a rename may take its place.
 TEST_F(SettingsSave, AFileHeldOpenKeepsItsBytes) {
     std::string file = fileWith("held.ini", kOldText);
-    HANDLE held = CreateFileW(wideHostPath(path("held.ini")).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE held = CreateFileW(wideHostPath(path("held.ini")).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(setSetting(file.c_str(), "s", "k", "2"), 0);
     CloseHandle(held);

@@ -18,4 +18,12 @@ echo "== starting $folder/launcher.exe under Wine"
 status=0
 wine "$folder/launcher.exe" || status=$?
 echo "== the launcher has ended with exit code $status; the game runs on"
+# The virtual display and its Wine server end with this script: let the game run its course
+# (about ten seconds) first.
+if [ -n "${xvfb_pid:-}" ]; then
+    for _ in $(seq 60); do
+        pgrep -f 'install\.dat' >/dev/null || break
+        sleep 1
+    done
+fi
 exit "$status"

@@ -1,9 +1,8 @@
 // The start of every fuzz program: no dialog may wait for a click while a fuzzer runs, so
 // message boxes only print.
-#include <cstdlib>
+#include "tests/support/quiet_message_boxes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    hideMessageBoxes();
     return 0;
 }

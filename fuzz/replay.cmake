@@ -17,7 +17,7 @@ foreach(target tga jpeg picture_bitmap settings pack transfers)
     foreach(folder tests/data/fuzz-regressions/${target} fuzz/corpus/${target}
                    ${fuzz_replay_seeds_${target}})
         if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
-            list(APPEND inputs ${PROJECT_SOURCE_DIR}/${folder})
+            list(APPEND inputs ${POCKETLAUNCH_TEST_ROOT}${PROJECT_SOURCE_DIR}/${folder})
         endif()
     endforeach()
     if(NOT inputs)

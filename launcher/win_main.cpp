@@ -15,9 +15,9 @@ namespace {
 
 const char* const gameFileName = "install.dat";
 // Class and title of the hidden window that tells a second launcher that one already runs.
-constexpr WCHAR kWindowName[] = u"game";
+constexpr WCHAR kWindowName[] = TEXT("game");
 // The game's command line, the same on every start. Not const: CreateProcessW takes it so.
-WCHAR gameCommandLine[] = u"-launched";
+WCHAR gameCommandLine[] = TEXT("-launched");
 
 void registerWindowClass() {
     WNDCLASSW windowClass = {};

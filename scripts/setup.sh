@@ -9,6 +9,8 @@ packages=(
   libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libinih-dev python3-pil
   xvfb x11-apps x11-utils xfonts-base xdotool imagemagick valgrind
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
+  wine wine64
   dpkg-dev file icoutils python3
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then cross-built for aarch64 under qemu, then
-# the memcheck tests under valgrind, then each fuzz target for a short smoke. The debug run
+# the memcheck tests under valgrind, then each fuzz target for a short smoke, then the Windows
+# build's tests under Wine. The debug run
 # includes the package self-test (ctest label package: install, consumers, packages), all inside
 # the build folder.
 set -euo pipefail
@@ -26,3 +27,6 @@ ctest --preset debug -j2 -L memcheck
 
 echo "== fuzz smoke"
 ./fuzz/run_fuzzers.sh 20
+
+echo "== windows: cross-built, tests under Wine"
+./scripts/test-windows.sh

@@ -32,6 +32,17 @@ std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     return file;
 }
 
+long long platformFileSize(std::FILE* file) {
+    off_t position = ftello(file);
+    if (position < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
+    off_t size = ftello(file);
+    return fseeko(file, position, SEEK_SET) == 0 ? size : -1;
+}
+
+bool seekPlatformFile(std::FILE* file, long long offset) {
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 bool platformFileMissing(const char* cePath) {
     struct stat info;
     return stat(posixPath(cePath).c_str(), &info) != 0 && errno == ENOENT;

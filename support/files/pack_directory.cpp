@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "support/files/file_access.h"
 #include "support/files/text.h"
 
@@ -141,7 +142,7 @@ void walkPack(std::FILE* archive, long long total, PackWalkMode mode) {
         } else if (mode == WalkRemove) {
             dropPackFile(name);
         }
-        seekFile(archive, static_cast<long>(position));
+        pocketlaunch::detail::seekPlatformFile(archive, position);
     }
 }
 
@@ -153,9 +154,12 @@ void openPack(const char* name) {
     std::memcpy(slot->fileName, name, std::strlen(name) + 1);
     slot->archive = openFile(name, kOpenRead);
     if (slot->archive == nullptr) return;
-    long size = fileSize(slot->archive);
-    slot->sizeAndUses =
-        size > static_cast<long>(kPackSizeMask) ? kPackSizeMask : static_cast<std::uint32_t>(size);
+    // The true size, also where a long holds only 32 bits.
+    long long size = pocketlaunch::detail::platformFileSize(slot->archive);
+    if (size < 0) size = 0;
+    slot->sizeAndUses = size > static_cast<long long>(kPackSizeMask)
+                            ? kPackSizeMask
+                            : static_cast<std::uint32_t>(size);
     if (size != 0) walkPack(slot->archive, size, WalkAdd);
 }
 
@@ -172,7 +176,7 @@ void scanPack(const char* name) {
     PackEntry* slot = findPackEntry(packSlots, packSlotCount, name);
     // Walks with the archive's true size, which the slot's 24 bits may not hold.
     if (slot != nullptr && slot->archive != nullptr) {
-        walkPack(slot->archive, fileSize(slot->archive), WalkOnly);
+        walkPack(slot->archive, pocketlaunch::detail::platformFileSize(slot->archive), WalkOnly);
     }
 }
 

@@ -56,7 +56,7 @@ bool readProgramFolderW() {
     if (!moduleFileName(folderBuffer) || folderBuffer[0] == 0) return false;
     WCHAR* cut = nullptr;
     for (WCHAR* p = folderBuffer; *p != 0; ++p) {
-        if (*p == u'\\') cut = p;
+        if (*p == '\\') cut = p;
     }
     if (cut != nullptr) *cut = 0;
     return true;
@@ -85,7 +85,7 @@ WCHAR* programFolderPathW(const char* fileName) {
     folderPathBuffer[0] = 0;
     if (!known || folderLength + 1 + nameLength >= kWidePathCapacity) return folderPathBuffer;
     std::memcpy(folderPathBuffer, folderBuffer, folderLength * sizeof(WCHAR));
-    folderPathBuffer[folderLength] = u'\\';
+    folderPathBuffer[folderLength] = '\\';
     widenText(fileName, folderPathBuffer + folderLength + 1);
     return folderPathBuffer;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,21 @@ TEST_F(FileAccess, ABackslashNameIsAbsolute) {
     EXPECT_TRUE(hostFileExists(folder + "/c.dat"));
 }
 
+#ifdef _WIN32
+// A folder, and a device name, which Windows finds in every folder.
+TEST_F(FileAccess, OnlyRegularFilesOpen) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/folder"));
+    for (const char* other : {"folder", "NUL"}) {
+        std::string name = relative + "/" + other;
+        for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
+            EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << other << " " << mode;
+        }
+        unsigned char* buffer = nullptr;
+        EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << other;
+        EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << other;
+    }
+}
+#else
 TEST_F(FileAccess, OnlyRegularFilesOpenAndNothingBlocks) {
     ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
@@ -79,6 +96,8 @@ TEST_F(FileAccess, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_EQ(closeFile(file), 1);
     EXPECT_EQ(readHostFile(folder + "/regular"), "");
 }
+
+#endif  // _WIN32
 
 TEST_F(FileAccess, OverlongRelativeNamesAreRefusedNotCut) {
     std::string name = relative + "/" + std::string(300, 'n');

@@ -90,8 +90,8 @@ TEST(NamesMatchIgnoringDigits, RefusesNamePartsTooLongForItsBuffers) {
 TEST(ProgramFolder, IsTheExecutablesFolderInBothForms) {
     char narrow[kPathCapacity];
     ASSERT_EQ(programFolder(kPathCapacity, narrow), narrow);
-    EXPECT_EQ(std::string(narrow), ceForm(executableFolder()));
-    EXPECT_EQ(narrowed(programFolderW()), ceForm(executableFolder()));
+    EXPECT_EQ(std::string(narrow), backslashForm(executableFolder()));
+    EXPECT_EQ(narrowed(programFolderW()), backslashForm(executableFolder()));
 }
 
 TEST(ProgramFolder, RefusesADestinationTooSmall) {
@@ -101,7 +101,7 @@ TEST(ProgramFolder, RefusesADestinationTooSmall) {
 
 TEST(ProgramFolderPathW, JoinsWithABackslash) {
     EXPECT_EQ(narrowed(programFolderPathW("install.dat")),
-              ceForm(executableFolder()) + "\\install.dat");
+              backslashForm(executableFolder()) + "\\install.dat");
 }
 
 TEST(ProgramFolderPathW, GivesAnEmptyPathWhenTheJoinDoesNotFit) {
@@ -111,7 +111,7 @@ TEST(ProgramFolderPathW, GivesAnEmptyPathWhenTheJoinDoesNotFit) {
 
 TEST(ResolveInProgramFolder, JoinsWithASlashAndRefusesOverlongNames) {
     EXPECT_EQ(std::string(resolveInProgramFolder("data/a.tga")),
-              ceForm(executableFolder()) + "/data/a.tga");
+              backslashForm(executableFolder()) + "/data/a.tga");
     std::string longName(kPathCapacity, 'x');
     EXPECT_EQ(resolveInProgramFolder(longName.c_str()), nullptr);
 }

@@ -89,7 +89,3 @@ Bytes channelOf(Image& image) {
     image.copyChannelInto(channel.data(), 0, 1, image.width, 8, 0, image.width, image.height);
     return channel;
 }
-
-void hideMessageBoxes() {
-    unsetenv("DISPLAY");
-}

@@ -7,6 +7,7 @@
 
 #include "support/image/image.h"
 #include "tests/support/host_files.h"
+#include "tests/support/quiet_message_boxes.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -48,6 +49,3 @@ class ScopedPixelLimit {
   private:
     std::uint64_t previous_;
 };
-
-// Message boxes then only write their line to standard error; no dialog waits for a click.
-void hideMessageBoxes();

@@ -1,7 +1,11 @@
 #include "support/image/jpeg_image.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+
+#include "tests/support/emulator_limits.h"
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +17,6 @@
 #include "libjpeg_reference.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_glue.h"
-#include "tests/support/emulator_limits.h"
 
 namespace {
 
@@ -119,6 +122,8 @@ TEST(JpegImage, EveryTruncationStaysInsideTheBuffer) {
     }
 }
 
+// Memory running out is brought about with a POSIX address-space limit.
+#ifndef _WIN32
 // The 2x1 picture with its frame header claiming 30000 x 30000 pixels (2.7 GB decoded).
 Bytes hugeJpeg() {
     Bytes file = jpegFile("jpeg_2x1_q90.jpg");
@@ -148,6 +153,7 @@ TEST(JpegImageDeathTest, NoMemoryForThePixelsIsALoadFailure) {
     EXPECT_EXIT(std::exit(loadWithLittleMemory()), ::testing::ExitedWithCode(0),
                 "Insufficient memory");
 }
+#endif  // _WIN32
 
 TEST(JpegImage, LoadFileOfDataThatIsNoJpegReleasesTheBufferOnce) {
     JpegImage image;

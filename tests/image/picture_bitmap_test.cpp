@@ -1,7 +1,11 @@
 #include "support/image/picture_bitmap.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+
+#include "tests/support/emulator_limits.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +15,6 @@
 
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
-#include "tests/support/emulator_limits.h"
 #include "tga_test_file.h"
 
 namespace {
@@ -38,7 +41,12 @@ void expectHeader(const Bitmap& bitmap, int width, int height, int rowStride) {
     const BITMAPINFOHEADER& header = bitmap.section.dsBmih;
     EXPECT_EQ(header.biSize, 40u);
     EXPECT_EQ(header.biWidth, width);
+#ifdef _WIN32
+    // The system reports a section's height as positive, whichever way its rows run.
+    EXPECT_EQ(header.biHeight, height);
+#else
     EXPECT_EQ(header.biHeight, -height);
+#endif
     EXPECT_EQ(header.biPlanes, 1);
     EXPECT_EQ(header.biBitCount, 24);
     EXPECT_EQ(header.biCompression, BI_RGB);
@@ -191,6 +199,8 @@ TEST_F(PictureBitmap, TgaNamedAsBothIsReadAsTga) {
     expectHeader(bitmap, 37, 23, 112);  // 37 x 3 rounded up
 }
 
+// Memory running out is brought about with a POSIX address-space limit.
+#ifndef _WIN32
 long addressSpaceInUse() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
@@ -236,6 +246,7 @@ TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
     std::string picture = place(jpeg, ".jpg");
     EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0), "");
 }
+#endif  // _WIN32
 
 TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
     BITMAPINFO info{};

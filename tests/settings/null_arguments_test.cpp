@@ -13,15 +13,14 @@
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/quiet_message_boxes.h"
 
 namespace {
 
 using NullArguments = SettingsTest;
 
 TEST_F(NullArguments, AreAnsweredAsForAMissingFile) {
-    // No display: the error box returns at once.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    hideMessageBoxes();
     std::string file = fileWith("present.ini", "[s]\r\nk=1\r\n");
     const char* f = file.c_str();
     char text[kPathCapacity] = "untouched";

@@ -107,8 +107,7 @@ TEST_F(SettingsCache, OverlongNamesAreNotCached) {
     std::filesystem::create_directories(path(folders));
     writeHostFile(path(folders + "s.ini"), "[s]\nv=1\n");
     // A full path in the library's form, which the file layer opens as it stands.
-    std::string overlong = path(folders + "s.ini");
-    std::replace(overlong.begin(), overlong.end(), '/', '\\');
+    std::string overlong = ceForm(path(folders + "s.ini"));
     std::string cut = overlong.substr(0, kSettingsNameCapacity - 1);
 
     EXPECT_EQ(getSetting(overlong.c_str(), "s", "v"), noSectionText);

@@ -1,10 +1,10 @@
 #include "tests/settings/settings_fixture.h"
 
+#ifndef _WIN32
 #include <linux/capability.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +14,8 @@
 namespace fs = std::filesystem;
 
 bool hostFileExists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
 }
 
 std::string numberedFile(const char* prefix, int number) {
@@ -41,12 +41,11 @@ std::string cachedText(const char* file) {
 void SettingsTest::SetUp() {
     releaseSettingsCache();
     fs::path programFolder = executableFolder();
-    std::string pattern = std::string("settings_") +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                          "_XXXXXX";
-    std::replace(pattern.begin(), pattern.end(), '/', '_');
-    std::string created = (programFolder / pattern).string();
-    ASSERT_NE(mkdtemp(created.data()), nullptr);
+    std::string prefix = std::string("settings_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+    std::replace(prefix.begin(), prefix.end(), '/', '_');
+    std::string created = makeUniqueFolder(programFolder.string(), prefix);
+    ASSERT_FALSE(created.empty());
     folder_ = created;
     relative_ = fs::path(created).filename().string();
 }
@@ -55,11 +54,13 @@ void SettingsTest::TearDown() {
     releaseSettingsCache();
     if (folder_.empty()) return;
     std::error_code ignored;
+#ifndef _WIN32
     // Tests take rights away; give them back so that everything can go.
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
+#endif
     fs::remove_all(folder_, ignored);
 }
 
@@ -77,6 +78,7 @@ std::vector<std::string> SettingsTest::folderEntries() const {
     return names;
 }
 
+#ifndef _WIN32
 namespace {
 
 constexpr unsigned kOverridingRights =
@@ -105,3 +107,4 @@ OwnerRightsOnly::~OwnerRightsOnly() {
         EXPECT_TRUE(exchangeEffectiveRights(true));
     }
 }
+#endif  // _WIN32

@@ -47,6 +47,7 @@ class SettingsTest : public ::testing::Test {
     std::string folder_;
 };
 
+#ifndef _WIN32
 // While it lives, this process is held to the permission bits of files like their owner, even
 // when it runs as root: the capabilities that override them are dropped from the effective set
 // (and come back from the permitted set afterwards). Does nothing for an unprivileged process.
@@ -57,3 +58,4 @@ class OwnerRightsOnly {
     OwnerRightsOnly(const OwnerRightsOnly&) = delete;
     OwnerRightsOnly& operator=(const OwnerRightsOnly&) = delete;
 };
+#endif  // _WIN32

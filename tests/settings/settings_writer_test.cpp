@@ -1,8 +1,10 @@
 #include "support/settings/settings_writer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -150,10 +152,14 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
 }
 
 TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
-    std::string unwritable = path("no/such/folder/x.ini");
-    std::replace(unwritable.begin(), unwritable.end(), '/', '\\');
+    std::string unwritable = ceForm(path("no/such/folder/x.ini"));
     const char* f = unwritable.c_str();
+#ifdef _WIN32
+    // The writers' lock is a named mutex, which needs no folder: the replacement fails.
+    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotReplaced);
+#else
     EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotLocked);
+#endif
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
     EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");
     EXPECT_EQ(setSettingInt(f, "s", "k", 3), 0);
@@ -166,6 +172,8 @@ TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached)
     EXPECT_EQ(readHostFile(path("no/such/folder/x.ini")), "[s]\r\nj=w\r\nk=3\r\n");
 }
 
+// Modes, owners and symbolic links are POSIX file properties.
+#ifndef _WIN32
 TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     std::string file = fileWith("kept.ini", "[s]\r\nk=1\r\n");
     chmod(path("kept.ini").c_str(), 0640);
@@ -213,6 +221,8 @@ TEST_F(SettingsWriter, SavingWorksForTheLongestFileNames) {
     EXPECT_EQ(readHostFile(path(longest)), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folderEntries(), (Strings{"long.ini", longest}));
 }
+
+#endif  // _WIN32
 
 TEST_F(SettingsWriter, ListsSectionNamesInFileOrder) {
     struct ListCase {

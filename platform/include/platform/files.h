@@ -12,6 +12,10 @@ namespace pocketlaunch::detail {
 // is opened: anything else (a FIFO, a device, a folder) gives nullptr without blocking, and a
 // file opened for writing is emptied only once it is known to be a regular file.
 std::FILE* openPlatformFile(const char* cePath, const char* mode);
+// The size of an open stream's file, and a seek to a position in it: 64-bit both, where a long
+// may hold only 32 bits. -1 and false on failure; the size leaves the position as it was.
+long long platformFileSize(std::FILE* file);
+bool seekPlatformFile(std::FILE* file, long long offset);
 // True only when nothing lies at the CE path; a path that cannot be looked at counts as taken.
 bool platformFileMissing(const char* cePath);
 

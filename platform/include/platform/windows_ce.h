@@ -1,6 +1,59 @@
 // The subset of the Windows CE API that the launcher and the support library call, with the
-// same names, parameters and constants. platform/posix/ implements it on Linux.
+// same names, parameters and constants. platform/posix/ implements it on Linux; on Windows it is
+// the system's own.
 #pragma once
+
+#ifdef _WIN32
+
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+// The CE entry point takes the command line as wide text: desktop Windows calls that wWinMain.
+#define WinMain wWinMain
+
+namespace pocketlaunch::detail {
+
+// CE's CreateProcessW takes no start-up information and a command line of the arguments only;
+// desktop Windows needs the one and reads the program's name as the first word of the other.
+inline BOOL createProcessAsOnCe(LPCWSTR applicationName, LPWSTR commandLine,
+                                LPSECURITY_ATTRIBUTES processAttributes,
+                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                                DWORD creationFlags, void* environment, LPCWSTR currentDirectory,
+                                LPSTARTUPINFOW startupInfo,
+                                PROCESS_INFORMATION* processInformation) {
+    STARTUPINFOW defaultStartup = {};
+    defaultStartup.cb = sizeof defaultStartup;
+    std::wstring fullCommandLine;
+    if (applicationName != nullptr) {
+        fullCommandLine = L"\"" + std::wstring(applicationName) + L"\"";
+        if (commandLine != nullptr && commandLine[0] != 0) {
+            fullCommandLine += L" ";
+            fullCommandLine += commandLine;
+        }
+    } else if (commandLine != nullptr) {
+        fullCommandLine = commandLine;
+    }
+    return CreateProcessW(applicationName, fullCommandLine.data(), processAttributes,
+                          threadAttributes, inheritHandles, creationFlags, environment,
+                          currentDirectory, startupInfo != nullptr ? startupInfo : &defaultStartup,
+                          processInformation);
+}
+
+}  // namespace pocketlaunch::detail
+
+#define CreateProcessW pocketlaunch::detail::createProcessAsOnCe
+
+#else
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +63,8 @@
 #define CALLBACK
 
 using WCHAR = char16_t;
+// A wide text literal in WCHAR's type, as on Windows.
+#define TEXT(text) u##text
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using BOOL = int;
@@ -177,3 +232,5 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
                                 HANDLE section, DWORD offset);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 int WINAPI GetObject(HGDIOBJ object, int size, void* buffer);
+
+#endif  // _WIN32

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries the Windows build needs, static, into build/windows-deps/prefix:
+# libjpeg-turbo from Debian's source package (fetched through the package registry this machine
+# already uses, in a private apt folder) and GoogleTest from /usr/src/googletest. Runs once per
+# machine: a finished prefix is kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+deps="$root/build/windows-deps"
+prefix="$deps/prefix"
+toolchain="$root/cmake/windows-x86_64.toolchain.cmake"
+[ -f "$prefix/.done" ] && exit 0
+
+rm -rf "$deps"
+mkdir -p "$deps/apt/lists/partial" "$deps/apt/sources"
+
+# The Debian mirror of the machine's own sources (one-line or deb822 form).
+mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
+           2>/dev/null | grep -oE 'https?://[^ ]*/debian/?( |$)' | head -n1 | tr -d ' ' || true)
+mirror=${mirror:-http://deb.debian.org/debian}
+echo "deb-src ${mirror%/} bookworm main" >"$deps/apt/sources/bookworm-src.list"
+apt_options=(-o "Dir::Etc::SourceParts=$deps/apt/sources" -o Dir::Etc::SourceList=/dev/null
+             -o "Dir::State::Lists=$deps/apt/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+apt-get "${apt_options[@]}" -qq update
+(cd "$deps" && apt-get "${apt_options[@]}" -qq source --download-only libjpeg-turbo)
+
+mkdir -p "$deps/libjpeg-turbo"
+tar -xzf "$deps"/libjpeg-turbo_*.orig.tar.gz -C "$deps/libjpeg-turbo" --strip-components=1
+cmake -S "$deps/libjpeg-turbo" -B "$deps/libjpeg-turbo-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF \
+      -DWITH_TURBOJPEG=OFF -DPOCKETLAUNCH_WINDOWS_DEPS="$prefix" >/dev/null
+cmake --build "$deps/libjpeg-turbo-build" -j2 >/dev/null
+cmake --install "$deps/libjpeg-turbo-build" >/dev/null
+
+cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+      -DPOCKETLAUNCH_WINDOWS_DEPS="$prefix" >/dev/null
+cmake --build "$deps/googletest-build" -j2 >/dev/null
+cmake --install "$deps/googletest-build" >/dev/null
+
+touch "$prefix/.done"

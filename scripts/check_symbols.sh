@@ -25,7 +25,7 @@ PUBLIC = set("""
     PackEntry packFiles packFileCount packSlots packSlotCount packNamesEqual findPackEntry
     appendPackEntry removePackEntry clearPackEntry addPackFile dropPackFile walkPack openPack
     closePack scanPack releasePackData
-    SettingsSlot SettingsCache findSettingsSlot loadSettingsFile releaseSettingsCache
+    SettingsSlot SettingsCache settingsCache findSettingsSlot loadSettingsFile releaseSettingsCache
     compareNamesNoCase
     setSetting setSettingInt setSettingFloat listSettingSections clearSettingsFile
     discardSettingsFile saveSettingsFile spliceSettingsText

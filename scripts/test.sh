@@ -17,6 +17,9 @@ for preset in debug asan-ubsan; do
   ctest --preset "$preset" -j2 -LE memcheck
 done
 
+echo "== the libraries define no internal name in the global namespace"
+./scripts/check_symbols.sh build/debug
+
 echo "== linux-arm64: cross-built, every test run through qemu"
 cmake --preset linux-arm64 >/dev/null
 cmake --build --preset linux-arm64

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
-#include "support/files/text.h"
 
 // constinit keeps the tables out of dynamic initialisation: they are empty before any static
 // constructor of the program (the settings cache's among them) can run.
@@ -66,7 +66,7 @@ void dropPackFilesOf(const std::FILE* archive) {
 int packNamesEqual(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return 1;
     for (; *a != 0 && *b != 0; ++a, ++b) {
-        if (upperAscii(*a) != upperAscii(*b)) return 1;
+        if (pocketlaunch::detail::upperAscii(*a) != pocketlaunch::detail::upperAscii(*b)) return 1;
     }
     const char* rest = *a != 0 ? a : b;
     return rest[0] == 0 || std::strcmp(rest, ".zz") == 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/files/ascii_case.h"
 #include "support/files/text.h"
 
 namespace {
@@ -136,8 +137,8 @@ int namesMatchIgnoringDigits(const char* a, const char* b) {
     std::size_t length = std::strlen(nameA);
     if (length != std::strlen(nameB) || length >= kNameCapacity) return 0;
     for (std::size_t i = length; i-- > 0;) {
-        char x = lowerAscii(nameA[i]);
-        char y = lowerAscii(nameB[i]);
+        char x = pocketlaunch::detail::lowerAscii(nameA[i]);
+        char y = pocketlaunch::detail::lowerAscii(nameB[i]);
         if (x != y && !(isDigit(x) && isDigit(y))) return 0;
     }
     return 1;

@@ -9,11 +9,3 @@ void widenText(const char* source, WCHAR* destination);
 
 // Writes the low 8 bits of each wide character of source, then a zero byte.
 void narrowText(const WCHAR* source, char* destination);
-
-// ASCII case, as the C runtime folds it in the "C" locale: only A to Z and a to z change.
-inline char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-inline char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}

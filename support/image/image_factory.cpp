@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <new>
 
-#include "support/files/text.h"
+#include "support/files/ascii_case.h"
 #include "support/image/image.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
@@ -13,7 +13,8 @@ namespace {
 bool containsIgnoringCase(const char* text, const char* lowerNeedle) {
     for (; *text != 0; ++text) {
         std::size_t i = 0;
-        while (lowerNeedle[i] != 0 && lowerAscii(text[i]) == lowerNeedle[i]) ++i;
+        while (lowerNeedle[i] != 0 && pocketlaunch::detail::lowerAscii(text[i]) == lowerNeedle[i])
+            ++i;
         if (lowerNeedle[i] == 0) return true;
     }
     return false;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
-#include "support/files/text.h"
 #include "support/settings/settings_store.h"
 
 SettingsCache settingsCache = {};
@@ -63,8 +63,8 @@ int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
     for (;; ++first, ++second) {
         // Folding keeps zero a zero; the bytes order as signed values.
-        signed char a = static_cast<signed char>(upperAscii(*first));
-        signed char b = static_cast<signed char>(upperAscii(*second));
+        signed char a = static_cast<signed char>(pocketlaunch::detail::upperAscii(*first));
+        signed char b = static_cast<signed char>(pocketlaunch::detail::upperAscii(*second));
         if (a == 0 && b == 0) return 0;
         if (a < b) return -1;
         if (a > b) return 1;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "support/files/text.h"
+#include "support/files/ascii_case.h"
 #include "support/settings/settings_store.h"
 
 char settingsValueBuffer[kSettingsValueCapacity];
@@ -33,7 +33,7 @@ bool isSettingsLineBreak(unsigned char byte) {
 using pocketlaunch::detail::isSettingsLineBreak;
 
 unsigned char toLowerAscii(unsigned char byte) {
-    return static_cast<unsigned char>(lowerAscii(static_cast<char>(byte)));
+    return static_cast<unsigned char>(pocketlaunch::detail::lowerAscii(static_cast<char>(byte)));
 }
 
 int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3, char c4) {

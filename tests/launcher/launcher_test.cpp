@@ -224,6 +224,8 @@ bool waitUntil(const std::function<bool()>& condition) {
 // none before any makes one, and the one that makes it is held at the game's start until all
 // the others have ended.
 TEST_F(LauncherTest, CrowdStartedTogetherStartsExactlyOneGame) {
+    // The game that started is found among the orphans this process adopts.
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
     installGame();
     ScratchFolder gate;
     ASSERT_EQ(mkfifo((gate / "window").c_str(), 0600), 0);

@@ -20,6 +20,16 @@ bool hostFileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+// No mode opens name, and neither whole-file call reaches it.
+void expectNothingOpens(const std::string& name) {
+    for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
+        EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << name << " " << mode;
+    }
+    unsigned char* buffer = nullptr;
+    EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << name;
+    EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << name;
+}
+
 // Each test works in its own folder beside the test program (its program folder).
 class FileAccess : public ::testing::Test {
   protected:
@@ -64,15 +74,7 @@ TEST_F(FileAccess, ABackslashNameIsAbsolute) {
 // A folder, and a device name, which Windows finds in every folder.
 TEST_F(FileAccess, OnlyRegularFilesOpen) {
     ASSERT_TRUE(std::filesystem::create_directory(folder + "/folder"));
-    for (const char* other : {"folder", "NUL"}) {
-        std::string name = relative + "/" + other;
-        for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
-            EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << other << " " << mode;
-        }
-        unsigned char* buffer = nullptr;
-        EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << other;
-        EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << other;
-    }
+    for (const char* other : {"folder", "NUL"}) expectNothingOpens(relative + "/" + other);
 }
 #else
 TEST_F(FileAccess, OnlyRegularFilesOpenAndNothingBlocks) {
@@ -80,15 +82,7 @@ TEST_F(FileAccess, OnlyRegularFilesOpenAndNothingBlocks) {
     ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
     writeHostFile(folder + "/regular", "data");
     ASSERT_EQ(symlink("regular", (folder + "/link").c_str()), 0);
-    for (const char* other : {"fifo", "folder"}) {
-        std::string name = relative + "/" + other;
-        for (int mode : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
-            EXPECT_EQ(openFile(name.c_str(), mode), nullptr) << other << " " << mode;
-        }
-        unsigned char* buffer = nullptr;
-        EXPECT_EQ(readWholeFile(name.c_str(), &buffer), 0) << other;
-        EXPECT_EQ(writeWholeFile(name.c_str(), "x", 1), 0) << other;
-    }
+    for (const char* other : {"fifo", "folder"}) expectNothingOpens(relative + "/" + other);
     // A link made inside the program folder to a regular file is followed.
     std::string link = relative + "/link";
     std::FILE* file = openFile(link.c_str(), kOpenWrite);

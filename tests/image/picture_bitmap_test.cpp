@@ -179,7 +179,9 @@ TEST_F(PictureBitmap, PicturesOverThePixelLimitShowTheBox) {
         {
             ScopedPixelLimit limit(37 * 23 - 1);
             EXPECT_EQ(load(file, &messages), nullptr) << file;
+#ifndef _WIN32  // only the POSIX layer's boxes print their text
             EXPECT_EQ(messages, "file not found: some file\n") << file;
+#endif
         }
         HBITMAP bitmap = load(file, &messages);
         EXPECT_NE(bitmap, nullptr) << file;

@@ -41,7 +41,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}
         RENAME copyright COMPONENT development)
 
 # pocketlaunch.pc finds its prefix from its own place, so an installed tree can be moved.
-file(RELATIVE_PATH POCKETLAUNCH_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+file(RELATIVE_PATH POCKETLAUNCH_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" POCKETLAUNCH_PC_PREFIX "${POCKETLAUNCH_PC_PREFIX}")
 set(POCKETLAUNCH_PC_LIBS "")
 foreach(area IN ITEMS image settings files platform)

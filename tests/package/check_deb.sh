@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1 scratch=$2
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
-mkdir -p "$scratch/root"
+mkdir -p "$scratch/unpacked"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -19,9 +19,9 @@ for package in "$runtime" "$dev" "$tarball"; do
 done
 
 for deb in "$runtime" "$dev"; do
-  dpkg -x "$deb" "$scratch/root"
+  dpkg -x "$deb" "$scratch/unpacked"
 done
-root=$scratch/root/usr
+usr=$scratch/unpacked/usr
 
 # Every file of both packages, each matching one expected pattern.
 expected=(
@@ -51,20 +51,20 @@ while read -r file; do
     [[ $file == $pattern ]] && matched=1 && break
   done
   [ -n "$matched" ] || fail "unexpected file in the packages: /usr/$file"
-done < <(cd "$root" && find . -type f -o -type l | sed 's|^\./||')
+done < <(cd "$usr" && find . -type f -o -type l | sed 's|^\./||')
 for pattern in "${expected[@]}"; do
   # shellcheck disable=SC2086 # the pattern is a glob on purpose
-  compgen -G "$root/$pattern" >/dev/null || fail "missing from the packages: /usr/$pattern"
+  compgen -G "$usr/$pattern" >/dev/null || fail "missing from the packages: /usr/$pattern"
 done
-"$here/check_headers.sh" "$root/include/pocketlaunch"
+"$here/check_headers.sh" "$usr/include/pocketlaunch"
 
 for size in 16 32 48; do
-  [[ $(file "$root/share/icons/hicolor/${size}x${size}/apps/pocketlaunch.png") == \
+  [[ $(file "$usr/share/icons/hicolor/${size}x${size}/apps/pocketlaunch.png") == \
      *"PNG image data, $size x $size"* ]] || fail "the ${size}x${size} icon is not such a PNG"
 done
-grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$root/share/pocketlaunch/pocketlaunch.desktop.in" \
+grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$usr/share/pocketlaunch/pocketlaunch.desktop.in" \
   || fail "the desktop-entry template does not start the launcher in @GAME_FOLDER@"
-[ -x "$root/libexec/pocketlaunch/launcher" ] || fail "the launcher is not executable"
+[ -x "$usr/libexec/pocketlaunch/launcher" ] || fail "the launcher is not executable"
 
 # Dependencies: the runtime libraries the launcher links to; libjpeg for the static libraries.
 depends=$(dpkg-deb --field "$runtime" Depends)
@@ -77,7 +77,7 @@ grep -q '/libexec/pocketlaunch/launcher$' "$scratch/tarball.list" || fail "the t
 
 # The packaged launcher, copied into a program folder without a game, says so with exit code 66.
 mkdir "$scratch/game"
-cp "$root/libexec/pocketlaunch/launcher" "$scratch/game/"
+cp "$usr/libexec/pocketlaunch/launcher" "$scratch/game/"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/game/launcher" 2>"$scratch/game/stderr" || status=$?
 [ "$status" = 66 ] || fail "the packaged launcher ended with $status, not 66"

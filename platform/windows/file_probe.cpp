@@ -6,7 +6,9 @@
 namespace pocketlaunch::detail {
 
 bool platformFileHasContent(const char* cePath) {
-    HANDLE file = CreateFileW(widePath(cePath).c_str(), GENERIC_READ,
+    std::optional<std::wstring> path = widePath(cePath);
+    if (!path) return false;
+    HANDLE file = CreateFileW(path->c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -1,6 +1,8 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -81,14 +83,16 @@ std::wstring lockName(const std::wstring& path) {
 namespace pocketlaunch::detail {
 
 std::FILE* openPlatformFile(const char* cePath, const char* mode) {
-    std::wstring path = widePath(cePath);
+    std::optional<std::wstring> wide = widePath(cePath);
+    if (!wide) return nullptr;
+    const std::wstring& path = *wide;
     // A folder, or a device name such as "NUL" or "COM1", is no file to read or write.
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return nullptr;
     }
     // "N": the handle is not inherited, so no file of ours reaches the game.
-    std::wstring streamMode = widePath(mode) + L"N";
+    std::wstring streamMode = std::wstring(mode, mode + std::strlen(mode)) + L"N";
     std::FILE* file = _wfopen(path.c_str(), streamMode.c_str());
     if (file != nullptr &&
         GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
@@ -110,13 +114,17 @@ bool seekPlatformFile(std::FILE* file, long long offset) {
 }
 
 bool platformFileMissing(const char* cePath) {
-    if (GetFileAttributesW(widePath(cePath).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    std::optional<std::wstring> path = widePath(cePath);
+    // A name that is not UTF-8 names no file, and none may be made under it.
+    if (!path || GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count) {
-    std::wstring path = widePath(cePath);
+    std::optional<std::wstring> wide = widePath(cePath);
+    if (!wide) return false;
+    const std::wstring& path = *wide;
     DWORD attributes = GetFileAttributesW(path.c_str());
     bool hasOld = attributes != INVALID_FILE_ATTRIBUTES;
     constexpr DWORD kUnwritable = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
@@ -140,7 +148,8 @@ struct PlatformLock {
 };
 
 PlatformLock* lockPlatformFile(const char* cePath) {
-    std::wstring name = lockName(widePath(cePath));
+    std::optional<std::wstring> path = widePath(cePath);
+    std::wstring name = path ? lockName(*path) : L"";
     if (name.empty()) return nullptr;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     if (mutex == nullptr) return nullptr;

@@ -1,11 +1,53 @@
-// CE paths as the wide paths of the system calls: each byte becomes one character, the way the
-// library widens text, so the narrow and wide forms of a name agree.
+// Narrow paths are UTF-8 on Windows and the system calls take UTF-16: every path crosses here.
+// Text that is not UTF-8 (a stray byte, a cut or overlong sequence, a surrogate) is refused,
+// never read some other way, so that it cannot name another file.
 #pragma once
 
+#include <climits>
+#include <cstring>
+#include <optional>
 #include <string>
 
-inline std::wstring widePath(const char* cePath) {
-    std::wstring wide;
-    for (const char* c = cePath; *c != 0; ++c) wide.push_back(static_cast<unsigned char>(*c));
+#include "platform/windows_ce.h"
+
+namespace pocketlaunch::detail {
+
+// Writes the UTF-16 form of length bytes of UTF-8 to destination (capacity characters, no
+// terminator). The number of characters, or -1 when the text is not UTF-8 or does not fit.
+inline int widenUtf8(const char* text, std::size_t length, wchar_t* destination,
+                     std::size_t capacity) {
+    if (length == 0) return 0;
+    if (length > INT_MAX || capacity == 0) return -1;
+    int count =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, static_cast<int>(length),
+                            destination, capacity > INT_MAX ? INT_MAX : static_cast<int>(capacity));
+    return count > 0 ? count : -1;
+}
+
+// Writes the UTF-8 form of a wide path and a zero byte to destination (capacity bytes). False,
+// with an empty text when there is room for one, for an unpaired surrogate or when it does not
+// fit.
+inline bool narrowToUtf8(const wchar_t* path, char* destination, std::size_t capacity) {
+    if (capacity == 0) return false;
+    int room = capacity > INT_MAX ? INT_MAX : static_cast<int>(capacity);
+    // -1: the terminator is converted too, so an empty path gives an empty text.
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path, -1, destination, room, nullptr,
+                            nullptr) > 0) {
+        return true;
+    }
+    destination[0] = 0;
+    return false;
+}
+
+// The UTF-16 form of a UTF-8 CE path, for the system calls; none when it is not UTF-8.
+inline std::optional<std::wstring> widePath(const char* cePath) {
+    std::size_t length = std::strlen(cePath);
+    // UTF-16 never needs more characters than UTF-8 has bytes.
+    std::wstring wide(length, L'\0');
+    int count = widenUtf8(cePath, length, wide.data(), length);
+    if (count < 0) return std::nullopt;
+    wide.resize(static_cast<std::size_t>(count));
     return wide;
 }
+
+}  // namespace pocketlaunch::detail

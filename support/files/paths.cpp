@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/path_text.h"
 #include "support/files/ascii_case.h"
-#include "support/files/text.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ bool readProgramFolderW() {
 
 char* programFolder(int capacity, char* destination) {
     WCHAR name[kPathCapacity];
-    if (destination == nullptr || !moduleFileName(name) ||
-        static_cast<int>(wideLength(name)) >= capacity)
+    if (destination == nullptr || capacity <= 0 || !moduleFileName(name) ||
+        !pocketlaunch::detail::narrowPath(name, destination, static_cast<std::size_t>(capacity)))
         return nullptr;
-    narrowText(name, destination);
     return directoryPart(destination, destination);
 }
 
@@ -82,12 +81,16 @@ WCHAR* programFolderW() {
 WCHAR* programFolderPathW(const char* fileName) {
     bool known = readProgramFolderW();
     std::size_t folderLength = wideLength(folderBuffer);
-    std::size_t nameLength = std::strlen(fileName);
     folderPathBuffer[0] = 0;
-    if (!known || folderLength + 1 + nameLength >= kWidePathCapacity) return folderPathBuffer;
+    if (!known || fileName == nullptr || folderLength + 1 >= kWidePathCapacity)
+        return folderPathBuffer;
     std::memcpy(folderPathBuffer, folderBuffer, folderLength * sizeof(WCHAR));
     folderPathBuffer[folderLength] = '\\';
-    widenText(fileName, folderPathBuffer + folderLength + 1);
+    // A name that does not fit, or has no wide form, leaves the whole path empty.
+    if (!pocketlaunch::detail::widenPath(fileName, folderPathBuffer + folderLength + 1,
+                                         kWidePathCapacity - folderLength - 1)) {
+        folderPathBuffer[0] = 0;
+    }
     return folderPathBuffer;
 }
 

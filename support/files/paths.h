@@ -1,5 +1,7 @@
 // The program folder and the small path operations of the library. Both backslash and slash
-// separate narrow paths; the wide program folder is cut at backslashes only.
+// separate narrow paths; the wide program folder is cut at backslashes only. A narrow path is
+// UTF-8 on Windows and the system's bytes on Linux; a wide one is what the system takes (UTF-16
+// on Windows). A path that does not fit its buffer is refused, never cut.
 #pragma once
 
 #include "platform/windows_ce.h"
@@ -11,16 +13,17 @@ constexpr int kWidePathCapacity = 256;
 
 // The folder of the program's own executable, narrow, without a trailing separator, written to
 // destination (capacity bytes, at least kPathCapacity). Returns destination, or nullptr when the
-// module name is empty, ends with a separator or does not fit.
+// module name is empty, ends with a separator or does not fit (in UTF-8 on Windows, where a
+// letter may take up to three bytes).
 char* programFolder(int capacity, char* destination);
 
 // The wide program folder in a static buffer: the module name cut at its last backslash, so
 // empty for the root folder. Empty too when the module name could not be had whole.
 WCHAR* programFolderW();
 
-// The wide program folder, a backslash and fileName, in a static buffer. Empty when the module
-// name could not be had or the joined path does not fit kWidePathCapacity, so that starting it
-// fails.
+// The wide program folder, a backslash and fileName (narrow, so UTF-8 on Windows), in a static
+// buffer. Empty when the module name could not be had, fileName is nullptr or not UTF-8 on
+// Windows, or the joined path does not fit kWidePathCapacity, so that starting it fails.
 WCHAR* programFolderPathW(const char* fileName);
 
 // Everything before the last separator of path into destination (may be path itself); an empty

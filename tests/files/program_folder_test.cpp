@@ -22,7 +22,9 @@ std::string narrowed(const WCHAR* wide) {
 // The system's behaviour: the name cut to size - 1 characters, and size returned when cut.
 extern "C" DWORD __wrap__Z18GetModuleFileNameWP11HINSTANCE__PDsj(HMODULE, LPWSTR fileName,
                                                                  DWORD size) {
-    std::u16string wide(moduleName.begin(), moduleName.end());
+    // Each byte as one character, as the platform layer gives it.
+    std::u16string wide;
+    for (unsigned char c : moduleName) wide.push_back(c);
     DWORD length = static_cast<DWORD>(wide.size());
     DWORD copied = length < size ? length : size - 1;
     wide.copy(fileName, copied);
@@ -31,6 +33,8 @@ extern "C" DWORD __wrap__Z18GetModuleFileNameWP11HINSTANCE__PDsj(HMODULE, LPWSTR
 }
 
 namespace {
+
+#define UTF8_FOLDER "\\Caf\xC3\xA9 \xD0\x98\xE6\xB8\xB8 \xE2\x80\x93"
 
 struct FolderCase {
     std::string module;
@@ -46,6 +50,9 @@ TEST(ProgramFolderFromModuleName, FollowsTheModuleName) {
         {"launcher.exe", "launcher.exe", "launcher.exe\\install.dat", "", "/a.dat"},
         // A program in the root folder: its files lie there too.
         {"\\launcher", "", "\\install.dat", "", "/a.dat"},
+        // The system's bytes of a UTF-8 name (e, Cyrillic, CJK, an en dash) pass unchanged.
+        {UTF8_FOLDER "\\launcher", UTF8_FOLDER, UTF8_FOLDER "\\install.dat", UTF8_FOLDER,
+         UTF8_FOLDER "/a.dat"},
         // No module name at all: no path is made up.
         {"", "", "", nullptr, nullptr},
         // A module name the 260-character buffer does not hold whole is refused, not cut.

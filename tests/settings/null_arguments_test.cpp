@@ -38,6 +38,7 @@ TEST_F(NullArguments, AreAnsweredAsForAMissingFile) {
         {"writeWholeFile", [] { return writeWholeFile(nullptr, "x", 1) == 0; }},
         {"resolveInProgramFolder", [] { return resolveInProgramFolder(nullptr) == nullptr; }},
         {"programFolder", [] { return programFolder(kPathCapacity, nullptr) == nullptr; }},
+        {"programFolderPathW", [] { return programFolderPathW(nullptr)[0] == 0; }},
         {"directoryPart", [] { return directoryPart("a/b", nullptr) == nullptr; }},
         {"fileNamePart", [] { return fileNamePart("a/b", nullptr), true; }},
         {"folderPart", [] { return folderPart("a/b", nullptr), true; }},

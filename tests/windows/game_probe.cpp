@@ -16,10 +16,12 @@ std::filesystem::path ownFolder() {
         .parent_path();
 }
 
-// The test reads it as bytes; its characters are ASCII.
+// The command line holds the program folder's name, in any script: the test reads it as UTF-8.
 std::string narrowed(const wchar_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) narrow.push_back(static_cast<char>(*text));
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size > 0 ? size : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.pop_back();
     return narrow;
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it; a
+# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it,
+# from program folders named in several scripts, where the library's files work as well; a
 # second launcher while the first one's hidden window exists starts nothing; a missing, empty or
 # unstartable game shows its box, found here by its caption, and gives its exit code; a fault
 # under the crash guard gives 70.
-# Usage: launcher_under_wine.sh launcher.exe game_probe.exe crash_guard_probe.exe scratch-folder
+# Usage: launcher_under_wine.sh launcher.exe game_probe.exe crash_guard_probe.exe
+#        program_folder_probe.exe picture.jpg scratch-folder
 set -uo pipefail
-launcher=$1 game=$2 crash_probe=$3 scratch=$4
+launcher=$1 game=$2 crash_probe=$3 folder_probe=$4 picture=$5 scratch=$6
 failures=0
 
 fail() {
@@ -13,10 +15,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-# A program folder holding the launcher and, when given, the game file.
+# A program folder holding the launcher and, when given, the game file; named NAME.XXXXXX when
+# FOLDER_NAME is set.
 program_folder() {
     local folder
-    folder=$(mktemp -d "$scratch/launcher.XXXXXX")
+    folder=$(mktemp -d "$scratch/${FOLDER_NAME:-launcher}.XXXXXX")
     cp "$launcher" "$folder/launcher.exe"
     [ $# -gt 0 ] && cp "$1" "$folder/install.dat"
     echo "$folder"
@@ -62,19 +65,45 @@ wait_for_file() {
     return 1
 }
 
-# The game starts with the fixed command line and runs on after the launcher has ended.
-folder=$(program_folder "$game")
-wine "$folder/launcher.exe"
-status=$?
-[ "$status" -eq 0 ] || fail "start: exit code $status"
-if wait_for_file "$folder/game_started.txt"; then
-    grep -q -- '" -launched' "$folder/game_started.txt" ||
-        fail "start: command line $(cat "$folder/game_started.txt")"
-    [ -e "$folder/game_ended.txt" ] && fail "start: the game had ended with the launcher"
-    wait_for_file "$folder/game_ended.txt" || fail "start: the game never ended"
-else
-    fail "start: the game did not start"
-fi
+# The game starts with the fixed command line and runs on after the launcher has ended; a box
+# in its place is a failure, dismissed so that the checks go on.
+expect_start() {
+    local what=$1 folder=$2 status box
+    wine "$folder/launcher.exe" &
+    local pid=$!
+    for _ in $(seq 300); do
+        [ -e "$folder/game_started.txt" ] && break
+        box=$(xdotool search --onlyvisible --name '^(file not found|CreateProcess)$' 2>/dev/null |
+              head -n1)
+        if [ -n "$box" ]; then
+            fail "$what: a box in place of the game"
+            press_return "$box"
+            break
+        fi
+        sleep 0.1
+    done
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "$what: exit code $status"
+    if [ -e "$folder/game_started.txt" ]; then
+        grep -q -- '" -launched' "$folder/game_started.txt" ||
+            fail "$what: command line $(cat "$folder/game_started.txt")"
+        [ -e "$folder/game_ended.txt" ] && fail "$what: the game had ended with the launcher"
+        wait_for_file "$folder/game_ended.txt" || fail "$what: the game never ended"
+    else
+        fail "$what: the game did not start"
+    fi
+}
+
+# From folders named with Latin, Cyrillic and CJK letters and an en dash as well: there the
+# launcher starts its game, and settings, the log, a pack archive and pictures work.
+for name in game 'Café' 'Игра' '游戏' 'Spiel – 2'; do
+    folder=$(FOLDER_NAME=$name program_folder "$game")
+    expect_start "start from \"$name\"" "$folder"
+    cp "$folder_probe" "$folder/probe.exe"
+    cp "$picture" "$folder/picture.jpg"
+    wine "$folder/probe.exe" || fail "files in \"$name\""
+done
 
 # Missing and empty game files, and one that is no program.
 expect_box missing "$(program_folder)" "file not found" 66

@@ -105,6 +105,18 @@ for name in game 'Café' 'Игра' '游戏' 'Spiel – 2'; do
     wine "$folder/probe.exe" || fail "files in \"$name\""
 done
 
+# A folder whose UTF-8 name is too long for the library's 260-byte paths while its UTF-16 name
+# fits the system's 260 characters: the game is refused as missing, never looked for under a
+# cut path. Two names of 60 letters of 3 bytes each, under a short enough scratch folder.
+long_name=$(printf '游%.0s' $(seq 60))
+if [ "${#scratch}" -lt 100 ]; then
+    mkdir -p "$scratch/$long_name"
+    expect_box "folder too long for UTF-8" \
+        "$(FOLDER_NAME="$long_name/$long_name" program_folder "$game")" "file not found" 66
+else
+    echo "skipped the folder too long for UTF-8: the scratch folder's path is too long itself"
+fi
+
 # Missing and empty game files, and one that is no program.
 expect_box missing "$(program_folder)" "file not found" 66
 empty=$(mktemp "$scratch/empty.XXXXXX")

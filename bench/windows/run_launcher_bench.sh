@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Launcher start to exit under Wine against a plain C program that only calls CreateProcessW on
 # the same game (a program that ends at once), taking turns, RUNS runs each (default 40).
-# Prints the median wall time of each and their ratio.
-# Usage: bench/windows/run_launcher_bench.sh [RUNS]
+# Prints the median wall time of each and their ratio. FOLDER names the program folder (default
+# launcher-bench), for instance in another script: "Игра – 游戏".
+# Usage: bench/windows/run_launcher_bench.sh [RUNS [FOLDER]]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-40}
+name=${2:-launcher-bench}
 
 cmake --preset windows -DPOCKETLAUNCH_BUILD_BENCH=ON >/dev/null
 cmake --build --preset windows --target pocketlaunch_launcher launcher_bench_baseline \
     launcher_bench_game >/dev/null
 source scripts/wine-session.sh
 
-folder=$(mktemp -d "$TMPDIR/launcher-bench.XXXXXX")
+folder=$(mktemp -d "$TMPDIR/$name.XXXXXX")
 cp build/windows/launcher/launcher.exe "$folder/launcher.exe"
 cp build/windows/bench/windows/launcher_bench_game.exe "$folder/install.dat"
 cp build/windows/bench/windows/launcher_bench_baseline.exe "$folder/baseline.exe"

@@ -1,34 +1,39 @@
 #include "platform/path_text.h"
 
-namespace pocketlaunch::detail {
+#include <type_traits>
 
-// A character above 255 holds no byte of a path here.
-bool narrowPath(const WCHAR* path, char* destination, std::size_t capacity) {
+namespace {
+
+// Copies each character's code; false, with an empty text, when the text does not fit capacity
+// or a wide character above 255 holds no byte of a path.
+template <typename From, typename To>
+bool copyCodes(const From* path, To* destination, std::size_t capacity) {
     if (capacity == 0) return false;
     std::size_t length = 0;
     for (; path[length] != 0; ++length) {
-        if (path[length] > 0xFF || length + 1 == capacity) {
+        auto code = static_cast<std::make_unsigned_t<From>>(path[length]);
+        bool fits = length + 1 < capacity;
+        if constexpr (sizeof(From) > 1) fits = fits && code <= 0xFF;
+        if (!fits) {
             destination[0] = 0;
             return false;
         }
-        destination[length] = static_cast<char>(path[length]);
+        destination[length] = static_cast<To>(code);
     }
     destination[length] = 0;
     return true;
 }
 
+}  // namespace
+
+namespace pocketlaunch::detail {
+
+bool narrowPath(const WCHAR* path, char* destination, std::size_t capacity) {
+    return copyCodes(path, destination, capacity);
+}
+
 bool widenPath(const char* path, WCHAR* destination, std::size_t capacity) {
-    if (capacity == 0) return false;
-    std::size_t length = 0;
-    for (; path[length] != 0; ++length) {
-        if (length + 1 == capacity) {
-            destination[0] = 0;
-            return false;
-        }
-        destination[length] = static_cast<unsigned char>(path[length]);
-    }
-    destination[length] = 0;
-    return true;
+    return copyCodes(path, destination, capacity);
 }
 
 }  // namespace pocketlaunch::detail

@@ -53,9 +53,10 @@ while read -r file; do
   done
   [ -n "$matched" ] || fail "unexpected file in the packages: /usr/$file"
 done < <(cd "$usr" && find . -type f -o -type l | sed 's|^\./||')
+# find's -path lets * cross folders, as in a multiarch lib/x86_64-linux-gnu.
 for pattern in "${expected[@]}"; do
-  # shellcheck disable=SC2086 # the pattern is a glob on purpose
-  compgen -G "$usr/$pattern" >/dev/null || fail "missing from the packages: /usr/$pattern"
+  [ -n "$(find "$usr" -path "$usr/$pattern" -print -quit)" ] \
+    || fail "missing from the packages: /usr/$pattern"
 done
 "$here/check_headers.sh" "$usr/include/pocketlaunch"
 
@@ -72,8 +73,9 @@ grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$usr/share/pocketlaunch/pocketlaunch.
 # pkg-config paths: the .deb's name /usr itself; the tarball's follow the file's own place.
 pc=$(find "$usr" -name pocketlaunch.pc)
 grep -qx 'prefix=/usr' "$pc" || fail "the .deb's pocketlaunch.pc does not name /usr: $(head -1 "$pc")"
-tar -xzf "$tarball" -C "$scratch" --wildcards '*/pocketlaunch.pc'
-grep -qx 'prefix=${pcfiledir}/[./]*' "$(find "$scratch" -path '*Linux*' -name pocketlaunch.pc)" \
+mkdir "$scratch/tarball"
+tar -xzf "$tarball" -C "$scratch/tarball" --wildcards '*/pocketlaunch.pc'
+grep -qx 'prefix=${pcfiledir}/[./]*' "$(find "$scratch/tarball" -name pocketlaunch.pc)" \
   || fail "the tarball's pocketlaunch.pc does not follow its own place"
 
 # Dependencies: the runtime libraries the launcher links to; libjpeg for the static libraries.

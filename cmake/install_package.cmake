@@ -5,8 +5,15 @@
 #                package (find_package(pocketlaunch)) and pocketlaunch.pc.
 include(CMakePackageConfigHelpers)
 
-set(POCKETLAUNCH_INSTALL_LAUNCHERDIR ${CMAKE_INSTALL_LIBEXECDIR}/pocketlaunch CACHE STRING
-    "Where the launcher is installed, relative to the prefix (a program folder's top on Windows)")
+# On Windows the launcher part is a program folder: launcher.exe (its icon a resource of its
+# own) with the demo game as install.dat and its picture, at the top.
+if(WIN32)
+    set(launcherdir .)
+else()
+    set(launcherdir ${CMAKE_INSTALL_LIBEXECDIR}/pocketlaunch)
+endif()
+set(POCKETLAUNCH_INSTALL_LAUNCHERDIR ${launcherdir} CACHE STRING
+    "Where the launcher is installed, relative to the prefix")
 set(POCKETLAUNCH_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/pocketlaunch)
 set(POCKETLAUNCH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/pocketlaunch)
 
@@ -40,9 +47,10 @@ install(FILES ${PROJECT_BINARY_DIR}/pocketlaunchConfig.cmake
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pocketlaunch-dev
         RENAME copyright COMPONENT development)
 
-# pocketlaunch.pc finds its prefix from its own place, so an installed tree can be moved.
-file(RELATIVE_PATH POCKETLAUNCH_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" POCKETLAUNCH_PC_PREFIX "${POCKETLAUNCH_PC_PREFIX}")
+# pocketlaunch.pc names the prefix it is installed to, which is known only when it is installed
+# (cmake --install --prefix); in an archive it finds the prefix from its own place.
+file(RELATIVE_PATH POCKETLAUNCH_PC_RELATIVE_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" POCKETLAUNCH_PC_RELATIVE_PREFIX "${POCKETLAUNCH_PC_RELATIVE_PREFIX}")
 set(POCKETLAUNCH_PC_LIBS "")
 foreach(area IN ITEMS image settings files platform)
     string(APPEND POCKETLAUNCH_PC_LIBS " -lpocketlaunch_${area}")
@@ -50,11 +58,19 @@ endforeach()
 foreach(library IN LISTS CMAKE_DL_LIBS)
     string(APPEND POCKETLAUNCH_PC_LIBS " -l${library}")
 endforeach()
+set(prefix @prefix@)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/pocketlaunch.pc.in
-               ${PROJECT_BINARY_DIR}/pocketlaunch.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pocketlaunch.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT development)
+               ${PROJECT_BINARY_DIR}/pocketlaunch.pc.in @ONLY)
+set(pc ${PROJECT_BINARY_DIR}/pkgconfig/pocketlaunch.pc)
+install(CODE "
+    if(DEFINED ENV{POCKETLAUNCH_RELOCATABLE_PC})
+        set(prefix \"\\\${pcfiledir}/${POCKETLAUNCH_PC_RELATIVE_PREFIX}\")
+    else()
+        set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    endif()
+    configure_file(${PROJECT_BINARY_DIR}/pocketlaunch.pc.in ${pc} @ONLY)"
+    COMPONENT development)
+install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 if(NOT TARGET pocketlaunch_launcher)
     return()
@@ -64,44 +80,31 @@ endif()
 # images in the hicolor theme, and a desktop entry made from the template for a game's folder.
 install(TARGETS pocketlaunch_launcher
         RUNTIME DESTINATION ${POCKETLAUNCH_INSTALL_LAUNCHERDIR} COMPONENT launcher)
+if(WIN32)
+    install(PROGRAMS $<TARGET_FILE:pocketlaunch_demo> DESTINATION ${POCKETLAUNCH_INSTALL_LAUNCHERDIR}
+            RENAME install.dat COMPONENT launcher)
+    install(FILES ${PROJECT_SOURCE_DIR}/demo/picture_window.jpg
+            DESTINATION ${POCKETLAUNCH_INSTALL_LAUNCHERDIR} RENAME picture.jpg COMPONENT launcher)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${POCKETLAUNCH_INSTALL_LAUNCHERDIR}
+            RENAME LICENSE.txt COMPONENT launcher)
+    return()
+endif()
 set(icon ${PROJECT_SOURCE_DIR}/launcher/pocketlaunch.ico)
 install(FILES ${icon} DESTINATION ${POCKETLAUNCH_INSTALL_DATADIR} COMPONENT launcher)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pocketlaunch
         RENAME copyright COMPONENT launcher)
 
-# Every size in the icon, taken at its greatest colour depth, as a PNG.
-find_program(POCKETLAUNCH_ICOTOOL icotool REQUIRED)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${icon})
-execute_process(COMMAND ${POCKETLAUNCH_ICOTOOL} --list ${icon}
-                OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "--index=[0-9]+ --width=[0-9]+ --height=[0-9]+ --bit-depth=[0-9]+"
-       entries "${listing}")
-set(sizes "")
-foreach(entry IN LISTS entries)
-    string(REGEX MATCH "--index=([0-9]+) --width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+)"
-           _ "${entry}")
-    set(size ${CMAKE_MATCH_2}x${CMAKE_MATCH_3})
-    if(NOT DEFINED depth_${size} OR CMAKE_MATCH_4 GREATER depth_${size})
-        set(depth_${size} ${CMAKE_MATCH_4})
-        set(index_${size} ${CMAKE_MATCH_1})
-    endif()
-    list(APPEND sizes ${size})
-endforeach()
-list(REMOVE_DUPLICATES sizes)
-if(NOT sizes)
-    message(FATAL_ERROR "No images found in ${icon}")
-endif()
+# The icon's images in the hicolor theme, extracted when the project is built.
 set(hicolor ${PROJECT_BINARY_DIR}/hicolor)
-file(REMOVE_RECURSE ${hicolor})
-foreach(size IN LISTS sizes)
-    set(png ${hicolor}/${size}/apps/pocketlaunch.png)
-    file(MAKE_DIRECTORY ${hicolor}/${size}/apps)
-    execute_process(COMMAND ${POCKETLAUNCH_ICOTOOL} --extract --index=${index_${size}}
-                            --output=${png} ${icon}
-                    COMMAND_ERROR_IS_FATAL ANY)
-    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
-            COMPONENT launcher)
-endforeach()
+add_custom_command(OUTPUT ${hicolor}/.done
+    COMMAND ${CMAKE_COMMAND} -DICON=${icon} -DOUTPUT=${hicolor}
+            -P ${PROJECT_SOURCE_DIR}/cmake/icon_images.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${hicolor}/.done
+    DEPENDS ${icon} ${PROJECT_SOURCE_DIR}/cmake/icon_images.cmake
+    COMMENT "Extracting the icon's images for the hicolor theme")
+add_custom_target(pocketlaunch_icon_images ALL DEPENDS ${hicolor}/.done)
+install(DIRECTORY ${hicolor}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        COMPONENT launcher PATTERN .done EXCLUDE)
 
 # The desktop-entry template: @GAME_FOLDER@ stands for the game's program folder.
 set(POCKETLAUNCH_DESKTOP_EXEC "\"@GAME_FOLDER@/launcher\"")

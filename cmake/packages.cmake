@@ -1,19 +1,38 @@
-# Packages made by cpack from the install rules: on Linux a .deb per part (pocketlaunch with the
-# launcher, pocketlaunch-dev with the library) and one .tar.gz of everything.
-set(POCKETLAUNCH_PACKAGE_GENERATORS "DEB;TGZ" CACHE STRING
-    "cpack generators (the Windows build packs its program folder as ZIP)")
+# Packages made by cpack from the install rules, one per part (launcher, development). On Linux a
+# .deb per part and one .tar.gz of everything; on Windows a .zip per part: the program folder
+# with launcher.exe, and the development kit. Programs are stripped in every package.
+if(WIN32)
+    set(generators ZIP)
+else()
+    set(generators DEB TGZ)
+endif()
+set(POCKETLAUNCH_PACKAGE_GENERATORS "${generators}" CACHE STRING "cpack generators")
+set(POCKETLAUNCH_PACKAGE_MAINTAINER "pocketlaunch developers <maintainers@pocketlaunch.invalid>"
+    CACHE STRING "The packages' maintainer, a name and an e-mail address")
 
 set(CPACK_GENERATOR ${POCKETLAUNCH_PACKAGE_GENERATORS})
 set(CPACK_PACKAGE_NAME pocketlaunch)
 set(CPACK_PACKAGE_VENDOR "pocketlaunch developers")
-set(CPACK_PACKAGE_CONTACT "pocketlaunch developers")
+set(CPACK_PACKAGE_CONTACT ${POCKETLAUNCH_PACKAGE_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_COMPONENTS_ALL launcher development)
+set(CPACK_STRIP_FILES ON)
+# Archives are unpacked anywhere: their pocketlaunch.pc finds its prefix from its own place.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generator.cmake)
+
+if(WIN32)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_ARCHIVE_LAUNCHER_FILE_NAME pocketlaunch-${PROJECT_VERSION}-windows-x64)
+    set(CPACK_ARCHIVE_DEVELOPMENT_FILE_NAME pocketlaunch-dev-${PROJECT_VERSION}-windows-x64)
+    include(CPack)
+    return()
+endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${POCKETLAUNCH_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_NAME pocketlaunch)
 # Each description's first line is the package's synopsis.

@@ -26,3 +26,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest reads the emulator only from the cache.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE FILEPATH "Runs the Windows programs on this machine")
+
+# Release programs carry no symbols: the program folder is what users copy.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")

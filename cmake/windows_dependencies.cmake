@@ -1,10 +1,8 @@
-# The Windows build's libraries (libjpeg-turbo, GoogleTest) are cross-built once per machine
-# under build/windows-deps, where the toolchain file looks for them.
+# The Windows build's libraries (libjpeg-turbo, GoogleTest) are cross-built once per machine by
+# scripts/build-windows-deps.sh under build/windows-deps, where the toolchain file looks for them.
+# Configuring never builds them itself.
 if(NOT EXISTS ${POCKETLAUNCH_WINDOWS_DEPS}/.done)
-    message(STATUS "Cross-building libjpeg-turbo and GoogleTest for Windows (once)")
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-windows-deps.sh
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "Building the Windows libraries failed")
-    endif()
+    message(FATAL_ERROR "The Windows libraries are not built in ${POCKETLAUNCH_WINDOWS_DEPS}. "
+                        "Run ./scripts/build-windows-deps.sh (after "
+                        "sudo ./scripts/setup.sh windows), then configure again.")
 endif()

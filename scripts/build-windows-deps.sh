@@ -2,7 +2,8 @@
 # Cross-builds the libraries the Windows build needs, static, into build/windows-deps/prefix:
 # libjpeg-turbo from Debian's source package (fetched through the package registry this machine
 # already uses, in a private apt folder) and GoogleTest from /usr/src/googletest. Runs once per
-# machine: a finished prefix is kept.
+# machine: a finished prefix is kept. Run after `sudo ./scripts/setup.sh windows`; the Windows
+# scripts run it for you.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -18,7 +19,10 @@ mkdir -p "$deps/apt/lists/partial" "$deps/apt/sources"
 mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
            2>/dev/null | grep -oE 'https?://[^ ]*/debian/?( |$)' | head -n1 | tr -d ' ' || true)
 mirror=${mirror:-http://deb.debian.org/debian}
-echo "deb-src ${mirror%/} bookworm main" >"$deps/apt/sources/bookworm-src.list"
+# The source of this machine's own Debian release, so the library matches its headers.
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$suite" ] || { echo "build-windows-deps: no VERSION_CODENAME in /etc/os-release" >&2; exit 1; }
+echo "deb-src ${mirror%/} $suite main" >"$deps/apt/sources/$suite-src.list"
 apt_options=(-o "Dir::Etc::SourceParts=$deps/apt/sources" -o Dir::Etc::SourceList=/dev/null
              -o "Dir::State::Lists=$deps/apt/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
 apt-get "${apt_options[@]}" -qq update

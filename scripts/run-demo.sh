@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the launcher and the demo game (release), lays
-# out a program folder with the launcher and the demo as "install.dat", and starts the launcher.
+# The main job: installs what the demo needs, builds the launcher and the demo game (package
+# preset: release, no tests), lays out a program folder with the launcher and the demo as
+# "install.dat", and starts the launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target pocketlaunch_program_folder
+./scripts/setup.sh demo
+cmake --preset package >/dev/null
+cmake --build --preset package --target pocketlaunch_program_folder
 
-folder="$PWD/build/release/program"
+folder="$PWD/build/package/program"
 cp demo/picture_window.jpg "$folder/picture.jpg"
 echo "== starting $folder/launcher"
 # The game inherits the pipe into cat, so cat, and with it this script, ends when the game does.

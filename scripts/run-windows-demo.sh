@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+./scripts/setup.sh windows
+./scripts/build-windows-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target pocketlaunch_program_folder
 if [ -z "${DISPLAY:-}" ]; then

@@ -1,31 +1,60 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need (run as root).
+# setup.sh PART...: installs the Debian packages a part of the work needs, those not yet
+# installed (run as root). Parts:
+#   demo     build and run the launcher and the demo game (./scripts/run-demo.sh)
+#   package  the packaging preset's build and its packages (cpack)
+#   test     the Linux tests: plain, sanitizers, valgrind, fuzzing, the package self-test, and
+#            the benchmarks of the release preset
+#   windows  the mingw-w64 cross build and its tests under Wine; ./scripts/build-windows-deps.sh
+#            then cross-builds its libraries
+#   arm64    the aarch64 cross build with Debian's :arm64 libraries, its tests under qemu
+#            (adds the arm64 architecture and lets the kernel start aarch64 programs)
+#   all      every part above
+set -euo pipefail
+here=$(dirname "$0")
+
+usage() {
+  echo "usage: $0 demo|package|test|windows|arm64|all..." >&2
+  exit 2
+}
+
+demo=(cmake g++ make pkg-config libjpeg62-turbo-dev libsdl2-dev)
+package=("${demo[@]}" icoutils dpkg-dev file)
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
 # the box's fallback; xdotool and ImageMagick let a test find, look at and close the box.
-set -euo pipefail
+test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind python3
+      xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
+      libbenchmark-dev libstb-dev libinih-dev python3-pil)
+# googletest brings the sources that build-windows-deps.sh cross-builds; dpkg-dev unpacks
+# libjpeg-turbo's source package.
+windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+         binutils-mingw-w64-x86-64 nasm googletest dpkg-dev wine wine64 xvfb)
+arm64=(cmake make pkg-config g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
+       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64)
 
-packages=(
-  cmake g++ clang libclang-rt-14-dev make pkg-config
-  libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libinih-dev python3-pil
-  xvfb x11-apps x11-utils xfonts-base xdotool imagemagick valgrind
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
-  wine wine64
-  dpkg-dev file icoutils python3
-)
-
-# The aarch64 cross build of the linux-arm64 preset, with Debian's :arm64 libraries.
-dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-packages+=(
-  g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
-  libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64
-)
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+[ $# -gt 0 ] || usage
+wanted=()
+for part in "$@"; do
+  case $part in
+    demo | package | test | windows | arm64) parts=("$part") ;;
+    all) parts=(demo package test windows arm64) ;;
+    *) usage ;;
+  esac
+  for p in "${parts[@]}"; do
+    declare -n list=$p
+    wanted+=("${list[@]}")
+    [ "$p" = arm64 ] && with_arm64=1
+  done
 done
 
+if [ -n "${with_arm64:-}" ]; then
+  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+fi
+
+missing=()
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -33,4 +62,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-"$(dirname "$0")/register_aarch64_binfmt.sh"
+if [ -n "${with_arm64:-}" ]; then
+  "$here/register_aarch64_binfmt.sh"
+fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the windows preset (cross-building its libraries the first time) and runs its tests
-# under Wine on a virtual display.
+# Installs what the Windows build needs, cross-builds its libraries the first time, builds the
+# windows preset and runs its tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+./scripts/setup.sh windows
+./scripts/build-windows-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 source scripts/wine-session.sh

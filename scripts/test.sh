@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/setup.sh
+./scripts/setup.sh all
 
 for preset in debug asan-ubsan; do
   echo "== $preset"

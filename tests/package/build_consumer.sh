@@ -41,6 +41,8 @@ pkg-config)
   [ "$(pkg-config --modversion pocketlaunch)" = "$(sed -n 's/^#define POCKETLAUNCH_VERSION "\(.*\)"/\1/p' \
        "$(pkg-config --variable=includedir pocketlaunch)/pocketlaunch/version.h")" ] \
     || fail "pkg-config's version is not version.h's"
+  flags=$(pkg-config --cflags --libs pocketlaunch)
+  [[ $flags != *..* ]] || fail "pkg-config's paths are not clean: $flags"
   # shellcheck disable=SC2046 # pkg-config's output is a list of words
   "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags pocketlaunch) \
          "$here/consumer/main.cpp" -o "$scratch/consumer" $(pkg-config --libs pocketlaunch)

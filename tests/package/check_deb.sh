@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD SCRATCH: makes the packages of the build tree BUILD with cpack, unpacks the
-# .deb files into a scratch root (dpkg -x) and checks what lies where, the packages' dependencies,
-# the tarball, and that the packaged launcher runs.
+# check_deb.sh BUILD SCRATCH [fortify]: makes the packages of the build tree BUILD with cpack,
+# unpacks the .deb files into a scratch root (dpkg -x) and checks what lies where, the packages'
+# fields and dependencies, the tarball, that the packaged launcher is stripped and hardened
+# (fortified too where the build is optimised: check_hardening.sh) and that it runs.
 set -euo pipefail
-build=$1 scratch=$2
+build=$1 scratch=$2 fortify=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch/unpacked"
@@ -52,9 +53,10 @@ while read -r file; do
   done
   [ -n "$matched" ] || fail "unexpected file in the packages: /usr/$file"
 done < <(cd "$usr" && find . -type f -o -type l | sed 's|^\./||')
+# find's -path lets * cross folders, as in a multiarch lib/x86_64-linux-gnu.
 for pattern in "${expected[@]}"; do
-  # shellcheck disable=SC2086 # the pattern is a glob on purpose
-  compgen -G "$usr/$pattern" >/dev/null || fail "missing from the packages: /usr/$pattern"
+  [ -n "$(find "$usr" -path "$usr/$pattern" -print -quit)" ] \
+    || fail "missing from the packages: /usr/$pattern"
 done
 "$here/check_headers.sh" "$usr/include/pocketlaunch"
 
@@ -65,12 +67,27 @@ done
 grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$usr/share/pocketlaunch/pocketlaunch.desktop.in" \
   || fail "the desktop-entry template does not start the launcher in @GAME_FOLDER@"
 [ -x "$usr/libexec/pocketlaunch/launcher" ] || fail "the launcher is not executable"
+[[ $(file "$usr/libexec/pocketlaunch/launcher") == *", stripped"* ]] || fail "the launcher is not stripped"
+"$here/check_hardening.sh" "$usr/libexec/pocketlaunch/launcher" $fortify
+
+# pkg-config paths: the .deb's name /usr itself; the tarball's follow the file's own place.
+pc=$(find "$usr" -name pocketlaunch.pc)
+grep -qx 'prefix=/usr' "$pc" || fail "the .deb's pocketlaunch.pc does not name /usr: $(head -1 "$pc")"
+mkdir "$scratch/tarball"
+tar -xzf "$tarball" -C "$scratch/tarball" --wildcards '*/pocketlaunch.pc'
+grep -qx 'prefix=${pcfiledir}/[./]*' "$(find "$scratch/tarball" -name pocketlaunch.pc)" \
+  || fail "the tarball's pocketlaunch.pc does not follow its own place"
 
 # Dependencies: the runtime libraries the launcher links to; libjpeg for the static libraries.
 depends=$(dpkg-deb --field "$runtime" Depends)
 grep -q 'libc6' <<<"$depends" || fail "pocketlaunch does not depend on libc6: '$depends'"
 grep -q 'libjpeg-dev' <<<"$(dpkg-deb --field "$dev" Depends)" \
   || fail "pocketlaunch-dev does not depend on libjpeg-dev"
+
+for deb in "$runtime" "$dev"; do
+  [[ $(dpkg-deb --field "$deb" Maintainer) =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] \
+    || fail "$(basename "$deb"): no name and address in Maintainer"
+done
 
 tar -tzf "$tarball" >"$scratch/tarball.list"
 grep -q '/libexec/pocketlaunch/launcher$' "$scratch/tarball.list" || fail "the tarball holds no launcher"

@@ -18,11 +18,10 @@ class PaletteExpand {
                     std::int64_t count) const;
 
   private:
-    ByteChannelOrder destination_;
-    bool backward_;
-    std::uint32_t keep_;
-    // Entries arranged as destination pixel words, channel bytes only.
-    std::uint32_t entries_[256];
+    void lookUpPixels(unsigned char* destination, const unsigned char* source, std::int64_t first,
+                      std::int64_t count) const;
+
+    PaletteTable table_;
 };
 
 }  // namespace pocketlaunch::detail

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ clang libclang-rt-14-dev make pkg-config
   libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libinih-dev python3-pil
+  libstb-dev libinih-dev python3-pil libyuv-dev
   xvfb x11-apps x11-utils xfonts-base xdotool imagemagick valgrind
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine64

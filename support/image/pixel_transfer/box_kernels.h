@@ -144,23 +144,47 @@ POCKETLAUNCH_KERNEL_TARGET inline void sumBlock(std::uint16_t* units, const unsi
     if constexpr (UnitPixels == 1) V::store16(units + 8, high);
 }
 
-// Sums the box rows of a span of pixels into units.
+// Sums 4 * kGroups pixels over the box rows into two-pixel units, 16-byte loads.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline void sumPairUnits(std::uint16_t* units,
+                                                    const unsigned char* block,
+                                                    std::ptrdiff_t rowStep, int rows,
+                                                    std::ptrdiff_t groupStride,
+                                                    typename V::Vector unitOrder) {
+    typename V::Vector sums = V::zero();
+    for (int r = 0; r < rows; ++r, block += rowStep) {
+        sums = V::add16(
+            sums, V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unitOrder)));
+    }
+    V::storeGroups(units, 16, sums);
+}
+
+// Sums the box rows of a span of pixels into units: two-pixel units a whole vector at a time,
+// one-pixel units and the last blocks a group at a time.
 template <typename V, int UnitPixels>
 POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned char* span,
                                         std::int64_t pixels, std::ptrdiff_t rowStep, int rows,
                                         const ByteChannelOrder& source,
-                                        typename V::Vector unitOrder) {
+                                        const unsigned char* unitOrder) {
+    using W = typename V::OneGroup;
     const int bytes = source.bytesPerPixel;
-    // Sixteen-byte loads while they stay inside the span, exact ones for the last blocks.
-    const std::int64_t wideEnd = pixels - (bytes == 3 ? 6 : 4);
+    // A group's 16-byte load reaches `overread` pixels past its four.
+    const std::int64_t overread = ceilDivide(16, bytes) - 4;
     std::int64_t p = 0;
-    for (; p <= wideEnd; p += 4) {
-        sumBlock<V, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows, 16,
-                                unitOrder);
+    if constexpr (UnitPixels == 2) {
+        const typename V::Vector order = V::broadcastGroup(unitOrder);
+        for (; p + 4 * V::kGroups + overread <= pixels; p += 4 * V::kGroups) {
+            sumPairUnits<V>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
+    }
+    const typename W::Vector order = W::load16(unitOrder);
+    for (; p + 4 + overread <= pixels; p += 4) {
+        sumBlock<W, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows, 16,
+                                order);
     }
     for (; p + 4 <= pixels; p += 4) {
-        sumBlock<V, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows,
-                                4 * bytes, unitOrder);
+        sumBlock<W, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows,
+                                4 * bytes, order);
     }
     for (std::int64_t unit = p / UnitPixels; unit < pixels / UnitPixels; ++unit) {
         std::uint16_t* lanes = units + 4 * unit;
@@ -199,22 +223,23 @@ POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector twoBoxes(const std::uint16_
     return V::add16(V::lowHalves(a, b), V::highHalves(a, b));
 }
 
-// Boxes of any other width, a group at a time: units summed into a buffer span by span.
+// Boxes of any other width: units summed into a buffer span by span, then each box's units
+// added across a group at a time.
 template <typename V>
 POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
                                                      unsigned char* destination,
                                                      const unsigned char* source,
                                                      std::ptrdiff_t rowStep, std::int64_t count) {
-    using Vector = typename V::Vector;
+    using W = typename V::OneGroup;
+    using Vector = typename W::Vector;
     const int sourceBytes = shape.source.bytesPerPixel;
     const int destinationBytes = shape.destination.bytesPerPixel;
     const int unitPixels = shape.boxWidth % 2 == 0 ? 2 : 1;
     const int unitsPerBox = shape.boxWidth / unitPixels;
     const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, false);
-    const Vector unitOrder = V::load16(bytes.unit);
-    const Vector place = V::load16(bytes.place);
-    const Vector kept = V::load16(bytes.keep);
-    const Vector reciprocal = V::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
+    const Vector place = W::load16(bytes.place);
+    const Vector kept = W::load16(bytes.keep);
+    const Vector reciprocal = W::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
 
     alignas(16) std::uint16_t units[4 * kSpanPixels];
     const std::int64_t boxesPerChunk = kSpanPixels / shape.boxWidth;
@@ -224,10 +249,10 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
         const unsigned char* span = source + lowestBox * shape.boxWidth * sourceBytes;
         if (unitPixels == 2) {
             sumSpan<V, 2>(units, span, boxes * shape.boxWidth, rowStep, shape.boxHeight,
-                          shape.source, unitOrder);
+                          shape.source, bytes.unit);
         } else {
             sumSpan<V, 1>(units, span, boxes * shape.boxWidth, rowStep, shape.boxHeight,
-                          shape.source, unitOrder);
+                          shape.source, bytes.unit);
         }
 
         // A backward row takes the chunk's boxes last first.
@@ -235,15 +260,15 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
         std::int64_t t = 0;
         for (; t + 4 <= boxes; t += 4) {
             const Vector low =
-                V::multiplyHigh16(twoBoxes<V>(units, box(t), box(t + 1), unitsPerBox), reciprocal);
-            const Vector high = V::multiplyHigh16(
-                twoBoxes<V>(units, box(t + 2), box(t + 3), unitsPerBox), reciprocal);
-            const Vector out = V::shuffleBytes(V::narrow16(low, high), place);
+                W::multiplyHigh16(twoBoxes<W>(units, box(t), box(t + 1), unitsPerBox), reciprocal);
+            const Vector high = W::multiplyHigh16(
+                twoBoxes<W>(units, box(t + 2), box(t + 3), unitsPerBox), reciprocal);
+            const Vector out = W::shuffleBytes(W::narrow16(low, high), place);
             unsigned char* target = destination + (first + t) * destinationBytes;
             if (destinationBytes == 4) {
-                V::store16(target, mergeKept<V>(out, V::load16(target), kept));
+                W::store16(target, mergeKept<W>(out, W::load16(target), kept));
             } else {
-                V::store12(target, out);
+                W::store12(target, out);
             }
         }
         for (; t < boxes; ++t) {
@@ -266,7 +291,7 @@ POCKETLAUNCH_KERNEL_TARGET void averageBoxes(const BoxShape& shape, unsigned cha
     if (shape.boxWidth == 2) {
         averagePairBoxes<V>(shape, destination, source, rowStep, count);
     } else {
-        averageBufferedBoxes<typename V::OneGroup>(shape, destination, source, rowStep, count);
+        averageBufferedBoxes<V>(shape, destination, source, rowStep, count);
     }
 }
 

@@ -5,8 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "support/image/pixel_transfer/vector_path.h"
-
 namespace pocketlaunch::detail {
 
 PaletteExpand::PaletteExpand(const unsigned char* palette, int highestIndex,
@@ -31,46 +29,51 @@ int PaletteExpand::highestIndex(const unsigned char* indices, std::int64_t count
     return highest;
 }
 
-void PaletteExpand::convertRow(unsigned char* destination, const unsigned char* source,
-                               std::int64_t count) const {
-    std::int64_t done = 0;
-    const RowKernels* kernels = vectorKernels();
-    if (kernels != nullptr && kernels->expandPalette != nullptr) {
-        done = kernels->expandPalette(table_, destination, source, count);
+namespace {
+
+// Eight 3-byte pixels leave as three 8-byte stores; `Step` walks the indices either way.
+template <int Step>
+void lookUpThreeBytes(unsigned char* out, const unsigned char* index, std::int64_t count,
+                      const std::uint32_t* entries) {
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8, index += 8 * Step, out += 24) {
+        std::uint64_t e[8];
+        for (int k = 0; k < 8; ++k) e[k] = entries[index[k * Step]];
+        // Word by word: one copy of all three could be read back through the stack.
+        const std::uint64_t first = e[0] | e[1] << 24 | e[2] << 48;
+        const std::uint64_t second = e[2] >> 16 | e[3] << 8 | e[4] << 32 | e[5] << 56;
+        const std::uint64_t third = e[5] >> 8 | e[6] << 16 | e[7] << 40;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &second, 8);
+        std::memcpy(out + 16, &third, 8);
     }
-    lookUpPixels(destination, source, done, count);
+    for (; i < count; ++i, index += Step, out += 3) std::memcpy(out, &entries[*index], 3);
 }
 
-// Destination pixels [first, count) of the row.
-void PaletteExpand::lookUpPixels(unsigned char* destination, const unsigned char* source,
-                                 std::int64_t first, std::int64_t count) const {
+}  // namespace
+
+void PaletteExpand::convertRow(unsigned char* destination, const unsigned char* source,
+                               std::int64_t count) const {
+    // A table look-up a pixel: no vector instruction set here gathers faster than this.
     const int bytes = table_.destinationBytes;
-    const std::int64_t step = table_.backward ? -1 : 1;
-    const unsigned char* index = table_.backward ? source + count - 1 - first : source + first;
-    unsigned char* out = destination + first * bytes;
-    const std::uint32_t* entries = table_.entries;
+    const bool backward = table_.backward;
+    const unsigned char* index = backward ? source + count - 1 : source;
     if constexpr (std::endian::native == std::endian::little) {
         if (bytes == 3) {
-            // Four 3-byte pixels leave as one 8-byte and one 4-byte store.
-            std::int64_t i = first;
-            for (; i + 4 <= count; i += 4, index += 4 * step, out += 12) {
-                const std::uint64_t e0 = entries[index[0]];
-                const std::uint64_t e1 = entries[index[step]];
-                const std::uint64_t e2 = entries[index[2 * step]];
-                const std::uint32_t e3 = entries[index[3 * step]];
-                const std::uint64_t low = e0 | e1 << 24 | e2 << 48;
-                const std::uint32_t high = static_cast<std::uint32_t>(e2 >> 16) | e3 << 8;
-                std::memcpy(out, &low, sizeof low);
-                std::memcpy(out + 8, &high, sizeof high);
+            if (backward) {
+                lookUpThreeBytes<-1>(destination, index, count, table_.entries);
+            } else {
+                lookUpThreeBytes<1>(destination, index, count, table_.entries);
             }
-            for (; i < count; ++i, index += step, out += 3) std::memcpy(out, &entries[*index], 3);
             return;
         }
     }
-    for (std::int64_t i = first; i < count; ++i, index += step, out += bytes) {
+    const std::int64_t step = backward ? -1 : 1;
+    unsigned char* out = destination;
+    for (std::int64_t i = 0; i < count; ++i, index += step, out += bytes) {
         std::uint32_t word = 0;
         for (int b = 0; b < bytes; ++b) word |= std::uint32_t{out[b]} << (8 * b);
-        word = (word & table_.keep) | entries[*index];
+        word = (word & table_.keep) | table_.entries[*index];
         for (int b = 0; b < bytes; ++b) out[b] = static_cast<unsigned char>(word >> (8 * b));
     }
 }

@@ -18,9 +18,6 @@ class PaletteExpand {
                     std::int64_t count) const;
 
   private:
-    void lookUpPixels(unsigned char* destination, const unsigned char* source, std::int64_t first,
-                      std::int64_t count) const;
-
     PaletteTable table_;
 };
 

@@ -16,6 +16,17 @@
 namespace pocketlaunch::detail {
 namespace {
 
+// The groups of the step at destination pixel i, shuffled.
+template <typename V, int SourceBytes>
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector shuffledStep(const unsigned char* source,
+                                                                  std::int64_t count, bool backward,
+                                                                  typename V::Vector shuffle,
+                                                                  std::int64_t i) {
+    const std::int64_t group = backward ? count - 4 - i : i;
+    const std::ptrdiff_t stride = backward ? -4 * SourceBytes : 4 * SourceBytes;
+    return V::shuffleBytes(V::loadGroups(source + group * SourceBytes, stride), shuffle);
+}
+
 // Four pixels a group: one 16-byte load, one shuffle, one store. A 3-byte destination gets every
 // byte written, and the bytes a store spills into the next pixels are rewritten by the next step;
 // a 4-byte destination merges its kept byte back in.
@@ -25,7 +36,6 @@ POCKETLAUNCH_KERNEL_TARGET PixelSpan shuffleSteps(const ShuffleOrder& order,
                                                   const unsigned char* source, std::int64_t count) {
     using Vector = typename V::Vector;
     constexpr std::int64_t kStep = 4 * V::kGroups;
-    constexpr std::int64_t kSourceGroup = 4 * SourceBytes;
     constexpr std::int64_t kDestinationGroup = 4 * DestinationBytes;
     // A group reads 16 bytes from its first pixel, `overread` pixels past its own four.
     constexpr std::int64_t overread = ceilDivide(16, SourceBytes) - 4;
@@ -36,11 +46,22 @@ POCKETLAUNCH_KERNEL_TARGET PixelSpan shuffleSteps(const ShuffleOrder& order,
                                 : stepSpan(0, std::min(count - kStep - overread, storeEnd), kStep);
     const Vector shuffle = V::broadcastGroup(order.order);
     const Vector kept = V::broadcastGroup(order.keep);
-    const std::ptrdiff_t sourceStride = order.backward ? -kSourceGroup : kSourceGroup;
-    for (std::int64_t i = steps.first; i < steps.end; i += kStep) {
-        const std::int64_t group = order.backward ? count - 4 - i : i;
-        Vector out =
-            V::shuffleBytes(V::loadGroups(source + group * SourceBytes, sourceStride), shuffle);
+    const bool backward = order.backward;
+    std::int64_t i = steps.first;
+    if constexpr (DestinationBytes == 3) {
+        // Four steps at once leave as whole stores, which neither overlap nor cross more cache
+        // lines than they must.
+        for (; i + 3 * kStep < steps.end; i += 4 * kStep) {
+            Vector run[4];
+            for (int k = 0; k < 4; ++k) {
+                run[k] =
+                    shuffledStep<V, SourceBytes>(source, count, backward, shuffle, i + k * kStep);
+            }
+            V::storeTwelves(destination + 3 * i, run);
+        }
+    }
+    for (; i < steps.end; i += kStep) {
+        Vector out = shuffledStep<V, SourceBytes>(source, count, backward, shuffle, i);
         unsigned char* target = destination + i * DestinationBytes;
         if constexpr (DestinationBytes == 4) {
             out = mergeKept<V>(out, V::loadGroups(target, kDestinationGroup), kept);
@@ -131,60 +152,8 @@ POCKETLAUNCH_KERNEL_TARGET std::int64_t expandPacked(const PackedOrder& order,
 }
 
 template <typename V>
-concept GathersWords = requires(const std::uint32_t* table, const unsigned char* indices) {
-    V::gatherWords(table, indices);
-};
-
-// Eight look-ups a step, gathered as whole destination words; 3-byte destinations drop every
-// fourth byte before the store.
-template <typename V, int DestinationBytes>
-POCKETLAUNCH_KERNEL_TARGET std::int64_t lookUpSteps(const PaletteTable& table,
-                                                    unsigned char* destination,
-                                                    const unsigned char* source,
-                                                    std::int64_t count) {
-    using Vector = typename V::Vector;
-    static_assert(V::kGroups == 2, "a step gathers eight words");
-    unsigned char dropFourth[16], keep[16];
-    std::memset(dropFourth, kShuffleZero, sizeof dropFourth);
-    for (int b = 0; b < 12; ++b) dropFourth[b] = static_cast<unsigned char>(b + b / 3);
-    for (int b = 0; b < 16; ++b) keep[b] = static_cast<unsigned char>(table.keep >> (8 * (b % 4)));
-    const Vector pack = V::broadcastGroup(dropFourth);
-    const Vector kept = V::broadcastGroup(keep);
-    constexpr std::ptrdiff_t kDestinationGroup = 4 * DestinationBytes;
-    const std::int64_t storeEnd =
-        count - ceilDivide(V::storeReach(kDestinationGroup), DestinationBytes);
-    const PixelSpan steps = stepSpan(0, std::min(count - 8, storeEnd), 8);
-    for (std::int64_t i = steps.first; i < steps.end; i += 8) {
-        Vector words;
-        if (table.backward) {
-            words = V::reverseWords(V::gatherWords(table.entries, source + count - 8 - i));
-        } else {
-            words = V::gatherWords(table.entries, source + i);
-        }
-        unsigned char* out = destination + i * DestinationBytes;
-        if constexpr (DestinationBytes == 4) {
-            V::storeGroups(out, 16, mergeKept<V>(words, V::loadGroups(out, 16), kept));
-        } else {
-            V::storeGroups(out, 12, V::shuffleBytes(words, pack));
-        }
-    }
-    return steps.end;
-}
-
-template <typename V>
-POCKETLAUNCH_KERNEL_TARGET std::int64_t lookUpPalette(const PaletteTable& table,
-                                                      unsigned char* destination,
-                                                      const unsigned char* source,
-                                                      std::int64_t count) {
-    return table.destinationBytes == 3 ? lookUpSteps<V, 3>(table, destination, source, count)
-                                       : lookUpSteps<V, 4>(table, destination, source, count);
-}
-
-template <typename V>
 RowKernels rowKernels(VectorPath path) {
-    RowKernels kernels{path, shuffleRow<V>, expandPacked<V>, nullptr, averageBoxes<V>};
-    if constexpr (GathersWords<V>) kernels.expandPalette = lookUpPalette<V>;
-    return kernels;
+    return {path, shuffleRow<V>, expandPacked<V>, averageBoxes<V>};
 }
 
 }  // namespace

@@ -121,6 +121,13 @@ struct Ssse3Vectors {
     }
     // Bytes from the first group's start that storeGroups may write.
     static constexpr std::ptrdiff_t storeReach(std::ptrdiff_t) { return 16; }
+    // Four vectors whose groups hold 12 bytes each (and 4 zero bytes), as 48 bytes a group in a
+    // row: whole stores that neither overlap nor spill.
+    POCKETLAUNCH_SSSE3 static void storeTwelves(unsigned char* bytes, const Vector (&v)[4]) {
+        store16(bytes, _mm_or_si128(v[0], _mm_slli_si128(v[1], 12)));
+        store16(bytes + 16, _mm_or_si128(_mm_srli_si128(v[1], 4), _mm_slli_si128(v[2], 8)));
+        store16(bytes + 32, _mm_or_si128(_mm_srli_si128(v[2], 8), _mm_slli_si128(v[3], 4)));
+    }
 };
 
 #ifdef POCKETLAUNCH_SIMD_AVX2
@@ -193,17 +200,22 @@ struct Avx2Vectors {
     static constexpr std::ptrdiff_t storeReach(std::ptrdiff_t stride) {
         return stride == 12 ? 32 : stride + 16;
     }
-
-    // Eight 32-bit table entries picked by eight index bytes.
-    POCKETLAUNCH_AVX2 static Vector gatherWords(const std::uint32_t* table,
-                                                const unsigned char* indices) {
-        const Vector lanes =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), lanes, 4);
+    // Each 32-byte store takes its words from two neighbouring vectors.
+    POCKETLAUNCH_AVX2 static void storeTwelves(unsigned char* bytes, const Vector (&v)[4]) {
+        auto* out = reinterpret_cast<__m256i*>(bytes);
+        _mm256_storeu_si256(out, _mm256_blend_epi32(words(v[0], 0, 1, 2, 4, 5, 6, 0, 0),
+                                                    words(v[1], 0, 0, 0, 0, 0, 0, 0, 1), 0xC0));
+        _mm256_storeu_si256(out + 1, _mm256_blend_epi32(words(v[1], 2, 4, 5, 6, 0, 0, 0, 0),
+                                                        words(v[2], 0, 0, 0, 0, 0, 1, 2, 4), 0xF0));
+        _mm256_storeu_si256(out + 2, _mm256_blend_epi32(words(v[2], 5, 6, 0, 0, 0, 0, 0, 0),
+                                                        words(v[3], 0, 0, 0, 1, 2, 4, 5, 6), 0xFC));
     }
-    // The eight 32-bit words in reverse order.
-    POCKETLAUNCH_AVX2 static Vector reverseWords(Vector v) {
-        return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+
+  private:
+    // 32-bit word i of the result is word `order i` of v.
+    POCKETLAUNCH_AVX2 static Vector words(Vector v, int a, int b, int c, int d, int e, int f, int g,
+                                          int h) {
+        return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(a, b, c, d, e, f, g, h));
     }
 };
 
@@ -276,6 +288,12 @@ struct NeonVectors {
     static void storeGroups(void* bytes, std::ptrdiff_t, Vector v) { store16(bytes, v); }
     static void storeGroupsLow8(void* bytes, std::ptrdiff_t, Vector v) { store8(bytes, v); }
     static constexpr std::ptrdiff_t storeReach(std::ptrdiff_t) { return 16; }
+    // Store k joins the 12 - 4k last bytes of vector k and the first 4k + 4 of vector k + 1.
+    static void storeTwelves(unsigned char* bytes, const Vector (&v)[4]) {
+        vst1q_u8(bytes, vextq_u8(vextq_u8(v[0], v[0], 12), v[1], 4));
+        vst1q_u8(bytes + 16, vextq_u8(vextq_u8(v[1], v[1], 12), v[2], 8));
+        vst1q_u8(bytes + 32, vextq_u8(vextq_u8(v[2], v[2], 12), v[3], 12));
+    }
 
   private:
     static uint16x8_t asLanes16(Vector v) { return vreinterpretq_u16_u8(v); }

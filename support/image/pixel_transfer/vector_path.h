@@ -23,9 +23,6 @@ struct RowKernels {
     // The pixels [0, returned) of the row.
     std::int64_t (*expandPacked)(const PackedOrder& order, unsigned char* destination,
                                  const unsigned char* source, std::int64_t count);
-    // Null where the instruction set has no faster palette look-up than the portable loop.
-    std::int64_t (*expandPalette)(const PaletteTable& table, unsigned char* destination,
-                                  const unsigned char* source, std::int64_t count);
     // The whole row; only boxes of at most 257 pixels.
     void (*averageBoxes)(const BoxShape& shape, unsigned char* destination,
                          const unsigned char* source, std::ptrdiff_t rowStep, std::int64_t count);

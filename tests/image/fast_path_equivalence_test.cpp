@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@
 #include "support/image/pixel_transfer/simd.h"
 #include "support/image/pixel_transfer/vector_path.h"
 #include "support/image/pixel_transfer/walk.h"
+
+namespace pocketlaunch::detail {
+
+// Test names and messages show the path by name.
+void PrintTo(VectorPath path, std::ostream* out) {
+    *out << vectorPathName(path);
+}
+
+}  // namespace pocketlaunch::detail
 
 namespace {
 

@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-// POCKETLAUNCH_PORTABLE_ONLY builds the portable loops alone, to compare the vector paths with.
-#if defined(POCKETLAUNCH_PORTABLE_ONLY)
-#elif defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__)
 #define POCKETLAUNCH_SIMD_X86 1
 #include <immintrin.h>
 // mingw's compiler keeps the stack 16-byte aligned but may spill 32-byte registers with aligned

@@ -77,7 +77,9 @@ POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned
     constexpr std::int64_t kBoxes = 4 * V::kGroups;
     const int sourceBytes = shape.source.bytesPerPixel;
     const int destinationBytes = shape.destination.bytesPerPixel;
+    // Local copies, which the stores below cannot be taken to change.
     const bool backward = shape.backward;
+    const int rows = shape.boxHeight;
     const BoxOrderBytes bytes = boxOrderBytes(shape, 2, backward);
     const Vector unit = V::broadcastGroup(bytes.unit);
     const Vector place = V::broadcastGroup(bytes.place);
@@ -96,7 +98,7 @@ POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned
         const std::int64_t lowestBox = backward ? count - 4 - t : t;
         const unsigned char* block = source + 2 * lowestBox * sourceBytes;
         Vector low = V::zero(), high = V::zero();
-        for (int r = 0; r < shape.boxHeight; ++r, block += rowStep) {
+        for (int r = 0; r < rows; ++r, block += rowStep) {
             low = V::add16(low,
                            V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unit)));
             high = V::add16(high, V::pairSums8(V::shuffleBytes(

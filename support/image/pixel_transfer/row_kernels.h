@@ -41,12 +41,13 @@ POCKETLAUNCH_KERNEL_TARGET PixelSpan shuffleSteps(const ShuffleOrder& order,
     constexpr std::int64_t overread = ceilDivide(16, SourceBytes) - 4;
     const std::int64_t storeEnd =
         count - ceilDivide(V::storeReach(kDestinationGroup), DestinationBytes);
-    const PixelSpan steps = order.backward
+    // A local copy: the row's stores could otherwise be taken to change it.
+    const bool backward = order.backward;
+    const PixelSpan steps = backward
                                 ? stepSpan(overread, std::min(count - kStep, storeEnd), kStep)
                                 : stepSpan(0, std::min(count - kStep - overread, storeEnd), kStep);
     const Vector shuffle = V::broadcastGroup(order.order);
     const Vector kept = V::broadcastGroup(order.keep);
-    const bool backward = order.backward;
     std::int64_t i = steps.first;
     if constexpr (DestinationBytes == 3) {
         // Four steps at once leave as whole stores, which neither overlap nor cross more cache
@@ -102,8 +103,9 @@ POCKETLAUNCH_KERNEL_TARGET std::int64_t expandSteps(const PackedOrder& order,
     using Vector = typename V::Vector;
     constexpr std::int64_t kStep = 8 * V::kGroups;
     constexpr std::ptrdiff_t kDestinationGroup = 8 * DestinationBytes;
-    // Local copies, which the stores below cannot be taken to change: the shift counts stay in
-    // registers.
+    // Local copies, which the stores below cannot be taken to change: the shift counts and the
+    // direction stay in registers.
+    const bool backward = order.backward;
     int width[3], shift[3];
     Vector mask[3];
     for (int c = 0; c < 3; ++c) {
@@ -117,10 +119,10 @@ POCKETLAUNCH_KERNEL_TARGET std::int64_t expandSteps(const PackedOrder& order,
         second[k] = V::broadcastGroup(order.fromSecond[k]);
         kept[k] = V::broadcastGroup(order.keep[k]);
     }
-    const std::ptrdiff_t sourceStride = order.backward ? -16 : 16;
+    const std::ptrdiff_t sourceStride = backward ? -16 : 16;
     const std::int64_t end = count / kStep * kStep;
     for (std::int64_t i = 0; i < end; i += kStep) {
-        const std::int64_t group = order.backward ? count - 8 - i : i;
+        const std::int64_t group = backward ? count - 8 - i : i;
         const Vector words = V::loadGroups(source + group * 2, sourceStride);
         const Vector ab = V::narrow16(channelLanes<V>(words, width[0], shift[0], mask[0]),
                                       channelLanes<V>(words, width[1], shift[1], mask[1]));

@@ -146,19 +146,25 @@ POCKETLAUNCH_KERNEL_TARGET inline void sumBlock(std::uint16_t* units, const unsi
     if constexpr (UnitPixels == 1) V::store16(units + 8, high);
 }
 
-// Sums 4 * kGroups pixels over the box rows into two-pixel units, 16-byte loads.
-template <typename V>
+// Sums `Blocks` times 4 * kGroups pixels over the box rows into two-pixel units, 16-byte loads;
+// more blocks a row share the row loop's own instructions.
+template <typename V, int Blocks>
 POCKETLAUNCH_KERNEL_TARGET inline void sumPairUnits(std::uint16_t* units,
                                                     const unsigned char* block,
                                                     std::ptrdiff_t rowStep, int rows,
                                                     std::ptrdiff_t groupStride,
                                                     typename V::Vector unitOrder) {
-    typename V::Vector sums = V::zero();
+    constexpr std::ptrdiff_t kBlockGroups = V::kGroups;
+    typename V::Vector sums[Blocks];
+    for (auto& sum : sums) sum = V::zero();
     for (int r = 0; r < rows; ++r, block += rowStep) {
-        sums = V::add16(
-            sums, V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unitOrder)));
+        for (int b = 0; b < Blocks; ++b) {
+            const unsigned char* pixels = block + b * kBlockGroups * groupStride;
+            sums[b] = V::add16(sums[b], V::pairSums8(V::shuffleBytes(
+                                            V::loadGroups(pixels, groupStride), unitOrder)));
+        }
     }
-    V::storeGroups(units, 16, sums);
+    for (int b = 0; b < Blocks; ++b) V::storeGroups(units + 8 * kBlockGroups * b, 16, sums[b]);
 }
 
 // Sums the box rows of a span of pixels into units: two-pixel units a whole vector at a time,
@@ -175,8 +181,11 @@ POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned cha
     std::int64_t p = 0;
     if constexpr (UnitPixels == 2) {
         const typename V::Vector order = V::broadcastGroup(unitOrder);
+        for (; p + 8 * V::kGroups + overread <= pixels; p += 8 * V::kGroups) {
+            sumPairUnits<V, 2>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
         for (; p + 4 * V::kGroups + overread <= pixels; p += 4 * V::kGroups) {
-            sumPairUnits<V>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+            sumPairUnits<V, 1>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
         }
     }
     const typename W::Vector order = W::load16(unitOrder);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Instructions per source pixel of the transfer fast paths on aarch64: the NEON paths against the
-# portable loops they replace, counted by running each case under qemu one instruction at a time.
-# A case's count is that of two transfers less that of one (leaving out start-up and filling the
-# buffers), at two picture sizes; the difference between the sizes divided by the difference in
-# source pixels leaves out the set-up of each call too. An emulator's speed says nothing of a
-# device's: no times here.
+# Instructions per source pixel of the transfer fast paths, for every vector path on x86 (AVX2,
+# SSSE3, portable; counted by valgrind's callgrind) and aarch64 (NEON, portable; counted by
+# running under qemu one instruction at a time); POCKETLAUNCH_VECTOR_PATH picks the path (the
+# x86 machine must have AVX2 for the first column). A case's count is that of two
+# transfers less that of one (leaving out start-up and filling the buffers), at two picture sizes;
+# the difference between the sizes divided by the difference in source pixels leaves out the
+# set-up of each call too. An emulator's speed says nothing of a device's: no times here.
 # Needs the set-up of scripts/setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,34 +14,44 @@ out=build/instruction-count
 mkdir -p "$out"
 sources=(bench/transfer_instructions.cpp support/image/pixel_transfer.cpp
          support/image/pixel_transfer/*.cpp)
-for variant in neon portable; do
-  defines=()
-  [ "$variant" = portable ] && defines=(-DPOCKETLAUNCH_PORTABLE_ONLY)
-  aarch64-linux-gnu-g++ -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Wpedantic -Werror -static -I. \
-    ${defines[@]+"${defines[@]}"} "${sources[@]}" -o "$out/transfer_$variant"
-done
+flags=(-std=c++20 -O3 -DNDEBUG -Wall -Wextra -Wpedantic -Werror -static -I.)
+g++ "${flags[@]}" "${sources[@]}" -o "$out/transfer_x86"
+aarch64-linux-gnu-g++ "${flags[@]}" "${sources[@]}" -o "$out/transfer_aarch64"
 
-# Instructions executed by one run.
+# Instructions executed by one run: path, then the program and its arguments.
 run() {
-  qemu-aarch64 -singlestep -d exec,nochain -D "$out/trace.log" "$@"
-  grep -c '^Trace' "$out/trace.log"
+  local path="$1"
+  shift
+  if [[ "$1" == *x86 ]]; then
+    POCKETLAUNCH_VECTOR_PATH="$path" valgrind -q --tool=callgrind \
+      --callgrind-out-file="$out/callgrind.out" "$@"
+    sed -n 's/^summary: //p' "$out/callgrind.out"
+  else
+    POCKETLAUNCH_VECTOR_PATH="$path" qemu-aarch64 -singlestep -d exec,nochain \
+      -D "$out/trace.log" "$@"
+    grep -c '^Trace' "$out/trace.log"
+  fi
 }
 
-# Instructions of one transfer: program, case, width, height.
+# Instructions of one transfer: path, program, case, width, height.
 count() {
   echo $(($(run "$@" 2) - $(run "$@" 1)))
 }
 
-height=12
-printf '%-18s %10s %10s\n' case neon portable
+variants=("avx2 transfer_x86" "ssse3 transfer_x86" "portable transfer_x86"
+          "neon transfer_aarch64" "portable transfer_aarch64")
+height=8
+printf '%-18s %10s %10s %10s %10s %10s\n' case "x86 avx2" "x86 ssse3" "x86 port." "arm neon" \
+  "arm port."
 for name in bgr-to-rgb rgb-to-bgrx bgrx-to-rgb 555-to-rgb 555-to-bgrx paletted-to-rgb \
-            box2-rgb box3-bgrx-to-rgb; do
+            box2-rgb box8-rgb box3-bgrx-to-rgb; do
   row=()
-  for variant in neon portable; do
-    small=$(count "$out/transfer_$variant" "$name" 96 "$height")
-    large=$(count "$out/transfer_$variant" "$name" 480 "$height")
+  for variant in "${variants[@]}"; do
+    read -r path program <<<"$variant"
+    small=$(count "$path" "$out/$program" "$name" 96 "$height")
+    large=$(count "$path" "$out/$program" "$name" 480 "$height")
     row+=("$(echo "scale=2; ($large - $small) / ((480 - 96) * $height)" | bc)")
   done
-  printf '%-18s %10s %10s\n' "$name" "${row[@]}"
+  printf '%-18s %10s %10s %10s %10s %10s\n' "$name" "${row[@]}"
 done
-rm -f "$out/trace.log"
+rm -f "$out/trace.log" "$out/callgrind.out"

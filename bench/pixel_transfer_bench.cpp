@@ -1,18 +1,26 @@
 // Speed of the pixel transfers on a 1920x1080 picture: each case through the fast paths and
 // through the general walk, beside memcpy of the destination bytes (the floor) and, for the box
-// downscales, stb_image_resize's box filter. bench/pillow_peer.py times Pillow on the same
-// picture; bench/run_transfer_bench.sh prints the table.
+// downscales, stb_image_resize's box filter, and libyuv's nearest routes where it is installed.
+// bench/pillow_peer.py times Pillow on the same picture; bench/run_transfer_bench.sh prints the
+// table.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/image/pixel_transfer.h"
 #include "support/image/pixel_transfer/transfer.h"
+#include "support/image/pixel_transfer/vector_path.h"
 #include "support/image/pixel_transfer/walk.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
+
+#ifdef POCKETLAUNCH_BENCH_LIBYUV
+#include <libyuv.h>
+#endif
 
 namespace {
 
@@ -220,6 +228,86 @@ void stbBoxDownscale(benchmark::State& state) {
 }
 BENCHMARK(stbBoxDownscale)->Arg(2)->Arg(8);
 
+#ifdef POCKETLAUNCH_BENCH_LIBYUV
+// Peer: libyuv, whose names read the bytes of a pixel from last to first (its RGB24 is blue,
+// green, red in memory; RAW is red, green, blue; ARGB is blue, green, red, alpha).
+template <typename Convert>
+void runLibyuv(benchmark::State& state, Convert convert) {
+    for (auto _ : state) {
+        convert();
+        benchmark::ClobberMemory();
+    }
+}
+
+void libyuvRgbToBgr(benchmark::State& state) {
+    Bytes out(3 * kPixels);
+    runLibyuv(state, [&] {
+        libyuv::RAWToRGB24(picture().rgb.data(), 3 * kWidth, out.data(), 3 * kWidth, kWidth,
+                           kHeight);
+    });
+}
+BENCHMARK(libyuvRgbToBgr);
+
+void libyuvBgra32ToBgr24(benchmark::State& state) {
+    Bytes out(3 * kPixels);
+    runLibyuv(state, [&] {
+        libyuv::ARGBToRGB24(picture().bgra.data(), 4 * kWidth, out.data(), 3 * kWidth, kWidth,
+                            kHeight);
+    });
+}
+BENCHMARK(libyuvBgra32ToBgr24);
+
+// Two calls: it has no 5-5-5 to 24-bit conversion. Its samples are widened by repeating their
+// high bits, where ours append zeros.
+void libyuvPacked555ToBgr24(benchmark::State& state) {
+    Bytes argb(4 * kPixels), out(3 * kPixels);
+    runLibyuv(state, [&] {
+        libyuv::ARGB1555ToARGB(picture().packed555.data(), 2 * kWidth, argb.data(), 4 * kWidth,
+                               kWidth, kHeight);
+        libyuv::ARGBToRGB24(argb.data(), 4 * kWidth, out.data(), 3 * kWidth, kWidth, kHeight);
+    });
+}
+BENCHMARK(libyuvPacked555ToBgr24);
+
+// Its box filter works on 32-bit pixels: the 24-bit picture is widened first. Its averages are
+// not exact (rounded twice at 2:1, part of each block at 8:1).
+void libyuvBoxDownscale(benchmark::State& state) {
+    const auto factor = static_cast<int>(state.range(0));
+    const int width = kWidth / factor, height = kHeight / factor;
+    Bytes argb(4 * kPixels), out(static_cast<std::size_t>(4) * width * height);
+    runLibyuv(state, [&] {
+        libyuv::RGB24ToARGB(picture().bgr.data(), 3 * kWidth, argb.data(), 4 * kWidth, kWidth,
+                            kHeight);
+        libyuv::ARGBScale(argb.data(), 4 * kWidth, kWidth, kHeight, out.data(), 4 * width, width,
+                          height, libyuv::kFilterBox);
+    });
+}
+BENCHMARK(libyuvBoxDownscale)->Arg(2)->Arg(8);
+
+// The instruction sets libyuv's run-time detection chose.
+std::string libyuvInstructionSets() {
+    std::string sets;
+    const std::pair<int, const char*> flags[] = {{libyuv::kCpuHasSSSE3, "ssse3"},
+                                                 {libyuv::kCpuHasAVX2, "avx2"},
+                                                 {libyuv::kCpuHasAVX512BW, "avx512bw"},
+                                                 {libyuv::kCpuHasNEON, "neon"}};
+    for (const auto& [flag, name] : flags) {
+        if (libyuv::TestCpuFlag(flag)) sets += sets.empty() ? name : std::string(" ") + name;
+    }
+    return sets.empty() ? "portable" : sets;
+}
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::AddCustomContext("vector_path", vectorPathName(activeVectorPath()));
+#ifdef POCKETLAUNCH_BENCH_LIBYUV
+    benchmark::AddCustomContext("libyuv_instruction_sets", libyuvInstructionSets());
+#endif
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the pixel transfer benchmarks, times Pillow on the same picture, and prints
-# the table: each case's fast path and general walk beside memcpy of the destination bytes and
-# the peers. Times are CPU times (median of 5 runs), so that other load on the machine counts
-# as little as it can. Usage: bench/run_transfer_bench.sh [build folder, default build/release]
+# the README's table: each case's fast path and general walk beside memcpy of the destination
+# bytes and the peers (libyuv where installed, Pillow, stb), with ratios taken within the run.
+# Times are CPU-time medians of 15 repetitions run interleaved at random, so that other load on
+# the machine counts as little as it can. POCKETLAUNCH_VECTOR_PATH (avx2, ssse3, neon, portable)
+# caps our vector path. Usage: bench/run_transfer_bench.sh [build folder, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
@@ -13,8 +15,9 @@ cmake --build "$build" --target pixel_transfer_bench -j2 >/dev/null
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-"$build/bench/pixel_transfer_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.2 --benchmark_format=json --benchmark_out="$results/ours.json" \
+"$build/bench/pixel_transfer_bench" --benchmark_repetitions=15 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.05 --benchmark_format=json --benchmark_out="$results/ours.json" \
   --benchmark_out_format=json >/dev/null
 
 # Pillow from whichever python3 has it (Debian's python3-pil lives with the system python).
@@ -31,10 +34,13 @@ fi
 
 python3 - "$results/ours.json" "$results/pillow.txt" <<'EOF'
 import json
+import os
 import sys
 
 with open(sys.argv[1]) as f:
-    runs = json.load(f)["benchmarks"]
+    report = json.load(f)
+runs = report["benchmarks"]
+context = report["context"]
 median = {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
 pillow = {}
 with open(sys.argv[2]) as f:
@@ -44,41 +50,50 @@ with open(sys.argv[2]) as f:
 
 
 def ms(name):
-    run = median[name]
+    run = median.get(name)
+    if run is None:
+        return None
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
     return run["cpu_time"] * scale
 
 
+def cell(value, digits=3):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def ratio(a, b):
+    return "-" if a is None or b is None else f"{a / b:.2f}"
+
+
 FULL, HALF, EIGHTH = 6220800, 1555200, 97200
-# case label, benchmark base name, memcpy bytes, stb name, largest ratio to memcpy
+# label, benchmark base name, memcpy bytes, libyuv name, stb name, largest ratio to memcpy,
+# largest time in ms
 cases = [
-    ("(1) 24-bit BGR 1:1, rows backward", "bottomUpBgr24", FULL, None, 1.5),
-    ("(2) RGB to BGR 1:1", "rgbToBgr", FULL, None, 3.0),
-    ("(3) 32-bit to 24-bit 1:1", "bgra32ToBgr24", FULL, None, 3.0),
-    ("(4) 16-bit 5-5-5 to 24-bit 1:1", "packed555ToBgr24", FULL, None, 4.0),
-    ("(5) 8-bit paletted to 24-bit 1:1", "palettedToBgr24", FULL, None, 8.0),
-    ("(6) 2:1 box of 24-bit", "boxDownscale/2", HALF, "stbBoxDownscale/2", None),
-    ("(6) 8:1 box of 24-bit", "boxDownscale/8", EIGHTH, "stbBoxDownscale/8", None),
+    ("24-bit BGR 1:1, rows backward", "bottomUpBgr24", FULL, None, None, 1.5, None),
+    ("RGB to BGR 1:1", "rgbToBgr", FULL, "libyuvRgbToBgr", None, 1.3, None),
+    ("32-bit to 24-bit 1:1", "bgra32ToBgr24", FULL, "libyuvBgra32ToBgr24", None, 1.3, None),
+    ("5-5-5 to 24-bit 1:1", "packed555ToBgr24", FULL, "libyuvPacked555ToBgr24", None, 2.5, None),
+    ("paletted to 24-bit 1:1", "palettedToBgr24", FULL, None, None, 4.0, None),
+    ("2:1 box, 24-bit", "boxDownscale/2", HALF, "libyuvBoxDownscale/2", "stbBoxDownscale/2",
+     None, 0.45),
+    ("8:1 box, 24-bit", "boxDownscale/8", EIGHTH, "libyuvBoxDownscale/8", "stbBoxDownscale/8",
+     None, None),
 ]
 
 
-def fast_name(base):
+def variant(base, path):
     head, _, arg = base.partition("/")
-    return f"{head}/fast" + (f"/{arg}" if arg else "")
+    return f"{head}/{path}" + (f"/{arg}" if arg else "")
 
 
-def general_name(base):
-    head, _, arg = base.partition("/")
-    return f"{head}/general" + (f"/{arg}" if arg else "")
-
-
-print("| case | fast path ms | x memcpy | general walk ms | x memcpy | Pillow ms | Pillow / fast "
-      "| stb ms | stb / fast | target | met |")
-print("|---|---|---|---|---|---|---|---|---|---|---|")
-for label, base, copy_bytes, stb, limit in cases:
+print("| case | memcpy ms | ours ms | x memcpy | general walk ms | libyuv ms | libyuv / ours "
+      "| Pillow ms | Pillow / ours | stb ms | stb / ours | target | met |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+for label, base, copy_bytes, yuv, stb, limit, most in cases:
     floor = ms(f"memcpyDestination/{copy_bytes}")
-    fast = ms(fast_name(base))
-    general = ms(general_name(base))
+    fast = ms(variant(base, "fast"))
+    general = ms(variant(base, "general"))
+    yuv_ms = ms(yuv) if yuv else None
     peer = pillow.get(base)
     peer_ms = peer / 1e6 if peer is not None else None
     stb_ms = ms(stb) if stb else None
@@ -86,24 +101,29 @@ for label, base, copy_bytes, stb, limit in cases:
     if limit is not None:
         targets.append(f"<= {limit:g}x memcpy")
         met = met and fast / floor <= limit
-    if base == "palettedToBgr24" or stb:
-        targets.append("faster than Pillow")
-        met = met and peer_ms is not None and fast < peer_ms
-    if stb:
-        targets.append("and stb")
-        met = met and fast < stb_ms
-    cells = [label, f"{fast:.3f}", f"{fast / floor:.2f}", f"{general:.2f}", f"{general / floor:.1f}",
-             f"{peer_ms:.3f}" if peer_ms else "-", f"{peer_ms / fast:.1f}" if peer_ms else "-",
-             f"{stb_ms:.2f}" if stb_ms else "-", f"{stb_ms / fast:.1f}" if stb_ms else "-",
-             ", ".join(targets), "yes" if met else "NO"]
+    if most is not None:
+        targets.append(f"<= {most:g} ms")
+        met = met and fast <= most
+    if yuv_ms is not None:
+        targets.append("<= libyuv")
+        met = met and fast <= yuv_ms
+    for name, value in (("Pillow", peer_ms), ("stb", stb_ms)):
+        if value is not None and (base == "palettedToBgr24" or stb):
+            targets.append(f"< {name}")
+            met = met and fast < value
+    cells = [label, cell(floor), cell(fast), ratio(fast, floor), cell(general, 2), cell(yuv_ms),
+             ratio(yuv_ms, fast), cell(peer_ms), ratio(peer_ms, fast), cell(stb_ms, 2),
+             ratio(stb_ms, fast), ", ".join(targets), "yes" if met else "NO"]
     print("| " + " | ".join(cells) + " |")
 
 dither = median["ditherReduce565"]
 rate = dither["items_per_second"] / 1e6
-print(f"| (7) ditherReduce keeping 5, 6, 5 | {ms('ditherReduce565'):.2f} | "
-      f"{ms('ditherReduce565') / ms(f'memcpyDestination/{FULL}'):.1f} | - | - | - | - | - | - | "
+print(f"| ditherReduce keeping 5, 6, 5 | {ms(f'memcpyDestination/{FULL}'):.3f} | "
+      f"{ms('ditherReduce565'):.2f} | "
+      f"{ms('ditherReduce565') / ms(f'memcpyDestination/{FULL}'):.1f} | | | | | | | | "
       f">= 100 M pixels/s ({rate:.0f} M) | {'yes' if rate >= 100 else 'NO'} |")
 print()
-print("memcpy of the destination bytes, ms: " + ", ".join(
-    f"{b} bytes {ms(f'memcpyDestination/{b}'):.3f}" for b in (FULL, HALF, EIGHTH)))
+print(f"ours: {context.get('vector_path', '?')}; libyuv: "
+      f"{context.get('libyuv_instruction_sets', 'not installed')}; load average "
+      f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
 EOF

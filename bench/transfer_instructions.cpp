@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
         palettedTransfer(kRgb, width, height, repeats);
     } else if (std::strcmp(name, "box2-rgb") == 0) {
         byteTransfer(kRgb, kRgb, width, height, 2, repeats);
+    } else if (std::strcmp(name, "box8-rgb") == 0) {
+        byteTransfer(kRgb, kRgb, width, height, 8, repeats);
     } else if (std::strcmp(name, "box3-bgrx-to-rgb") == 0) {
         byteTransfer(kBgrx, kRgb, width, height, 3, repeats);
     } else {

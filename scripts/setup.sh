@@ -24,7 +24,7 @@ package=("${demo[@]}" icoutils dpkg-dev file)
 # the box's fallback; xdotool and ImageMagick let a test find, look at and close the box.
 test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind python3
       xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
-      libbenchmark-dev libstb-dev libinih-dev python3-pil)
+      libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev)
 # googletest brings the sources that build-windows-deps.sh cross-builds; dpkg-dev unpacks
 # libjpeg-turbo's source package.
 windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

@@ -1,14 +1,28 @@
 // Every fast path must give the general walk's bytes: random layouts, sizes, strides, directions
-// and pixels from a fixed seed, with exactly sized buffers so that a stray access shows.
+// and pixels from a fixed seed, with exactly sized buffers so that a stray access shows. The
+// cases run once for each vector path the processor has, down to the portable loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/image/pixel_transfer/fast.h"
 #include "support/image/pixel_transfer/simd.h"
+#include "support/image/pixel_transfer/vector_path.h"
 #include "support/image/pixel_transfer/walk.h"
+
+namespace pocketlaunch::detail {
+
+// Test names and messages show the path by name.
+void PrintTo(VectorPath path, std::ostream* out) {
+    *out << vectorPathName(path);
+}
+
+}  // namespace pocketlaunch::detail
 
 namespace {
 
@@ -16,8 +30,15 @@ using namespace pocketlaunch::detail;
 
 using Bytes = std::vector<unsigned char>;
 
-class FastPathEquivalence : public testing::Test {
+class FastPathEquivalence : public testing::TestWithParam<VectorPath> {
   protected:
+    void SetUp() override {
+        original_ = activeVectorPath();
+        ASSERT_TRUE(useVectorPath(GetParam()));
+    }
+    void TearDown() override { useVectorPath(original_); }
+
+    VectorPath original_ = VectorPath::portable;
     std::mt19937 random_{20240607};
 
     int between(int low, int high) {
@@ -83,7 +104,7 @@ class FastPathEquivalence : public testing::Test {
     int width() { return coin() ? between(1, 24) : between(25, 300); }
 };
 
-TEST_F(FastPathEquivalence, ByteShuffleOneToOne) {
+TEST_P(FastPathEquivalence, ByteShuffleOneToOne) {
     for (int run = 0; run < 1500; ++run) {
         const int bytesPerPixel = between(3, 4);
         const int w = width(), h = between(1, 5), rowStride = stride(w, bytesPerPixel);
@@ -97,7 +118,7 @@ TEST_F(FastPathEquivalence, ByteShuffleOneToOne) {
     }
 }
 
-TEST_F(FastPathEquivalence, PackedSixteenOneToOne) {
+TEST_P(FastPathEquivalence, PackedSixteenOneToOne) {
     for (int run = 0; run < 1500; ++run) {
         const int w = width(), h = between(1, 4), rowStride = stride(w, 2);
         const Bytes pixels = randomBytes(static_cast<std::size_t>(rowStride) * h);
@@ -119,7 +140,7 @@ TEST_F(FastPathEquivalence, PackedSixteenOneToOne) {
     }
 }
 
-TEST_F(FastPathEquivalence, PaletteOneToOne) {
+TEST_P(FastPathEquivalence, PaletteOneToOne) {
     for (int run = 0; run < 1500; ++run) {
         const int entries = between(1, 256);
         const Bytes palette = randomBytes(3 * static_cast<std::size_t>(entries));
@@ -134,7 +155,7 @@ TEST_F(FastPathEquivalence, PaletteOneToOne) {
     }
 }
 
-TEST_F(FastPathEquivalence, WholeNumberBoxDownscales) {
+TEST_P(FastPathEquivalence, WholeNumberBoxDownscales) {
     for (int run = 0; run < 1500; ++run) {
         const int bytesPerPixel = between(3, 4);
         // Mostly small boxes; some of more than 257 pixels, which sum in wider counters.
@@ -157,7 +178,7 @@ TEST_F(FastPathEquivalence, WholeNumberBoxDownscales) {
     }
 }
 
-TEST_F(FastPathEquivalence, TallBoxesSumInWideCounters) {
+TEST_P(FastPathEquivalence, TallBoxesSumInWideCounters) {
     for (int run = 0; run < 20; ++run) {
         const int boxHeight = between(258, 400), w = 2 * between(1, 40);
         const Bytes pixels(static_cast<std::size_t>(w) * 3 * boxHeight, 255);
@@ -169,15 +190,44 @@ TEST_F(FastPathEquivalence, TallBoxesSumInWideCounters) {
     }
 }
 
-#if defined(__aarch64__)
-// Every aarch64 processor has NEON, so the tests above held the NEON paths to the general walk.
-TEST(VectorPaths, NeonIsTakenOnAarch64) {
-#ifdef POCKETLAUNCH_SIMD_NEON
-    EXPECT_TRUE(vectorPathsAvailable());
-#else
+INSTANTIATE_TEST_SUITE_P(EveryVectorPath, FastPathEquivalence,
+                         testing::ValuesIn(availableVectorPaths()),
+                         [](const testing::TestParamInfo<VectorPath>& info) {
+                             return std::string(vectorPathName(info.param));
+                         });
+
+TEST(VectorPaths, BestPathIsTakenUnlessTheEnvironmentCapsIt) {
+    const std::vector<VectorPath> paths = availableVectorPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.back(), VectorPath::portable);
+    if (std::getenv("POCKETLAUNCH_VECTOR_PATH") == nullptr) {
+        EXPECT_EQ(activeVectorPath(), paths.front());
+    }
+#if defined(POCKETLAUNCH_SIMD_NEON)
+    // Every aarch64 processor has NEON.
+    EXPECT_EQ(paths.front(), VectorPath::neon);
+#elif defined(__aarch64__)
     FAIL() << "no NEON paths were built";
 #endif
 }
-#endif
+
+TEST(VectorPaths, PathsTheProcessorLacksAreRefused) {
+    const VectorPath before = activeVectorPath();
+    for (const VectorPath path :
+         {VectorPath::portable, VectorPath::ssse3, VectorPath::avx2, VectorPath::neon}) {
+        const std::vector<VectorPath> paths = availableVectorPaths();
+        const bool runs = std::find(paths.begin(), paths.end(), path) != paths.end();
+        EXPECT_EQ(useVectorPath(path), runs) << vectorPathName(path);
+        EXPECT_EQ(activeVectorPath() == path, runs) << vectorPathName(path);
+        if (runs) {
+            const RowKernels* kernels = vectorKernels();
+            EXPECT_EQ(kernels == nullptr, path == VectorPath::portable);
+            if (kernels != nullptr) {
+                EXPECT_EQ(kernels->path, path);
+            }
+        }
+        useVectorPath(before);
+    }
+}
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "support/image/pixel_transfer/box_simd.h"
-#include "support/image/pixel_transfer/simd.h"
+#include "support/image/pixel_transfer/vector_path.h"
 
 namespace pocketlaunch::detail {
 
@@ -35,12 +34,12 @@ std::int64_t BoxAverage::maxBoxWidth(int sourceBytesPerPixel) {
 
 void BoxAverage::averageRow(unsigned char* destination, const unsigned char* source,
                             std::ptrdiff_t rowStep, std::int64_t count) const {
-#ifdef POCKETLAUNCH_SIMD
-    if (boxVectorFits(shape_)) {
-        averageBoxRowVector(shape_, destination, source, rowStep, count);
+    // The vector kernels sum up to 257 pixels in 16-bit lanes.
+    const RowKernels* kernels = vectorKernels();
+    if (kernels != nullptr && std::int64_t{shape_.boxWidth} * shape_.boxHeight <= 257) {
+        kernels->averageBoxes(shape_, destination, source, rowStep, count);
         return;
     }
-#endif
     if (shape_.boxHeight <= 257) {
         averageChunks<std::uint16_t>(destination, source, rowStep, count);
     } else {

@@ -20,13 +20,8 @@ class PackedExpand {
     void convertPixels(unsigned char* destination, const unsigned char* source, std::int64_t first,
                        std::int64_t end, std::int64_t count) const;
 
-    int bits_[3];
-    int shifts_[3];
     ByteChannelOrder destination_;
-    bool backward_;
-    alignas(16) unsigned char fromFirst_[2][16];
-    alignas(16) unsigned char fromSecond_[2][16];
-    alignas(16) unsigned char keep_[2][16];
+    PackedOrder order_;
 };
 
 }  // namespace pocketlaunch::detail

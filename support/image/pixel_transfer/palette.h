@@ -18,11 +18,7 @@ class PaletteExpand {
                     std::int64_t count) const;
 
   private:
-    ByteChannelOrder destination_;
-    bool backward_;
-    std::uint32_t keep_;
-    // Entries arranged as destination pixel words, channel bytes only.
-    std::uint32_t entries_[256];
+    PaletteTable table_;
 };
 
 }  // namespace pocketlaunch::detail

@@ -20,10 +20,8 @@ class ByteShuffle {
 
     ByteChannelOrder source_;
     ByteChannelOrder destination_;
-    bool backward_;
     bool plainCopy_;
-    alignas(16) unsigned char shuffle_[16];
-    alignas(16) unsigned char keep_[16];
+    ShuffleOrder order_;
 };
 
 }  // namespace pocketlaunch::detail

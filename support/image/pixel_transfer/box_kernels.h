@@ -1,0 +1,310 @@
+// The box downscale's vector kernels, written once over a vector-operations type (simd.h) and
+// built by each instruction set's file under its target (POCKETLAUNCH_KERNEL_TARGET).
+//
+// Box rows are summed into units of 16-bit lanes A, B, C, 0: a unit is one pixel, or two
+// neighbouring pixels added pairwise. Boxes two pixels wide are one unit each and are averaged
+// straight from the registers, four boxes a group; other boxes sum their units in a buffer and
+// add them across. The average is a high multiply, the truncated reciprocal's product shifted
+// right by 16, as the general walk computes it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "support/image/pixel_transfer/box.h"
+#include "support/image/pixel_transfer/kernel_steps.h"
+#include "support/image/pixel_transfer/simd.h"
+
+namespace pocketlaunch::detail {
+namespace {
+
+constexpr std::int64_t kSpanPixels = 2048;
+
+// The shuffles of one call, as bytes: source pixels into units, averaged bytes (lanes 4b + c of
+// box b) into destination pixels, and the destination bytes kept.
+struct BoxOrderBytes {
+    unsigned char unit[16];
+    unsigned char place[16];
+    unsigned char keep[16];
+};
+
+// `mirrored` places the four boxes of a group last first.
+inline BoxOrderBytes boxOrderBytes(const BoxShape& shape, int unitPixels, bool mirrored) {
+    BoxOrderBytes bytes;
+    std::memset(bytes.unit, kShuffleZero, sizeof bytes.unit);
+    std::memset(bytes.place, kShuffleZero, sizeof bytes.place);
+    std::memset(bytes.keep, 0xFF, sizeof bytes.keep);
+    for (int p = 0; p < 4; ++p) {
+        for (int c = 0; c < 3; ++c) {
+            // One-pixel units take lanes 4p + c; two-pixel units put both bytes of a channel
+            // side by side for the pairwise add.
+            const int lane = unitPixels == 1 ? 4 * p + c : 8 * (p / 2) + 2 * c + p % 2;
+            bytes.unit[lane] = static_cast<unsigned char>(p * shape.source.bytesPerPixel +
+                                                          shape.source.offsets[c]);
+            const int at = p * shape.destination.bytesPerPixel + shape.destination.offsets[c];
+            bytes.place[at] = static_cast<unsigned char>(4 * (mirrored ? 3 - p : p) + c);
+            bytes.keep[at] = 0;
+        }
+    }
+    return bytes;
+}
+
+// One box averaged pixel by pixel, for the boxes at the ends of a row.
+inline void averageOneBox(const BoxShape& shape, unsigned char* out, const unsigned char* box,
+                          std::ptrdiff_t rowStep) {
+    const int bytes = shape.source.bytesPerPixel;
+    for (int c = 0; c < 3; ++c) {
+        std::uint32_t sum = 0;
+        const unsigned char* row = box;
+        for (int r = 0; r < shape.boxHeight; ++r, row += rowStep) {
+            for (int k = 0; k < shape.boxWidth; ++k)
+                sum += row[k * bytes + shape.source.offsets[c]];
+        }
+        out[shape.destination.offsets[c]] =
+            static_cast<unsigned char>((sum * shape.reciprocal) >> 16);
+    }
+}
+
+// Boxes two pixels wide: a group of four boxes is eight source pixels, summed over the box rows
+// in two registers (boxes 0-1 and 2-3), averaged, packed and placed.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned char* destination,
+                                                 const unsigned char* source,
+                                                 std::ptrdiff_t rowStep, std::int64_t count) {
+    using Vector = typename V::Vector;
+    constexpr std::int64_t kBoxes = 4 * V::kGroups;
+    const int sourceBytes = shape.source.bytesPerPixel;
+    const int destinationBytes = shape.destination.bytesPerPixel;
+    // Local copies, which the stores below cannot be taken to change.
+    const bool backward = shape.backward;
+    const int rows = shape.boxHeight;
+    const BoxOrderBytes bytes = boxOrderBytes(shape, 2, backward);
+    const Vector unit = V::broadcastGroup(bytes.unit);
+    const Vector place = V::broadcastGroup(bytes.place);
+    const Vector kept = V::broadcastGroup(bytes.keep);
+    const Vector reciprocal = V::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
+    // A group's second register reads 16 bytes from its fifth pixel, past the group's eight
+    // pixels by `overread` boxes where they are 3-byte pixels.
+    const std::int64_t overread = ceilDivide(16 - 4 * sourceBytes, 2 * sourceBytes);
+    const std::int64_t storeEnd =
+        count - ceilDivide(V::storeReach(4 * destinationBytes), destinationBytes);
+    const PixelSpan steps =
+        backward ? stepSpan(overread, std::min(count - kBoxes, storeEnd), kBoxes)
+                 : stepSpan(0, std::min(count - kBoxes - overread, storeEnd), kBoxes);
+    const std::ptrdiff_t groupStride = (backward ? -8 : 8) * std::ptrdiff_t{sourceBytes};
+    for (std::int64_t t = steps.first; t < steps.end; t += kBoxes) {
+        const std::int64_t lowestBox = backward ? count - 4 - t : t;
+        const unsigned char* block = source + 2 * lowestBox * sourceBytes;
+        Vector low = V::zero(), high = V::zero();
+        for (int r = 0; r < rows; ++r, block += rowStep) {
+            low = V::add16(low,
+                           V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unit)));
+            high = V::add16(high, V::pairSums8(V::shuffleBytes(
+                                      V::loadGroups(block + 4 * sourceBytes, groupStride), unit)));
+        }
+        Vector out = V::shuffleBytes(
+            V::narrow16(V::multiplyHigh16(low, reciprocal), V::multiplyHigh16(high, reciprocal)),
+            place);
+        unsigned char* target = destination + t * destinationBytes;
+        if (destinationBytes == 4) out = mergeKept<V>(out, V::loadGroups(target, 16), kept);
+        V::storeGroups(target, 4 * destinationBytes, out);
+    }
+    const auto averageAt = [&](std::int64_t t) {
+        const std::int64_t box = backward ? count - 1 - t : t;
+        averageOneBox(shape, destination + t * destinationBytes, source + 2 * box * sourceBytes,
+                      rowStep);
+    };
+    for (std::int64_t t = 0; t < steps.first; ++t) averageAt(t);
+    for (std::int64_t t = steps.end; t < count; ++t) averageAt(t);
+}
+
+// Four pixels' bytes, reading 16 bytes or exactly the 12 of four 3-byte pixels.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector loadFourPixels(const unsigned char* pixels,
+                                                                    int loadBytes) {
+    return loadBytes == 16 ? V::load16(pixels) : V::load12(pixels);
+}
+
+// Sums four pixels over the box rows into their units.
+template <typename V, int UnitPixels>
+POCKETLAUNCH_KERNEL_TARGET inline void sumBlock(std::uint16_t* units, const unsigned char* block,
+                                                std::ptrdiff_t rowStep, int rows, int loadBytes,
+                                                typename V::Vector unitOrder) {
+    typename V::Vector low = V::zero(), high = V::zero();
+    for (int r = 0; r < rows; ++r, block += rowStep) {
+        const auto spread = V::shuffleBytes(loadFourPixels<V>(block, loadBytes), unitOrder);
+        if constexpr (UnitPixels == 2) {
+            low = V::add16(low, V::pairSums8(spread));
+        } else {
+            low = V::add16(low, V::widenLow8(spread));
+            high = V::add16(high, V::widenHigh8(spread));
+        }
+    }
+    V::store16(units, low);
+    if constexpr (UnitPixels == 1) V::store16(units + 8, high);
+}
+
+// Sums `Blocks` times 4 * kGroups pixels over the box rows into two-pixel units, 16-byte loads;
+// more blocks a row share the row loop's own instructions.
+template <typename V, int Blocks>
+POCKETLAUNCH_KERNEL_TARGET inline void sumPairUnits(std::uint16_t* units,
+                                                    const unsigned char* block,
+                                                    std::ptrdiff_t rowStep, int rows,
+                                                    std::ptrdiff_t groupStride,
+                                                    typename V::Vector unitOrder) {
+    constexpr std::ptrdiff_t kBlockGroups = V::kGroups;
+    typename V::Vector sums[Blocks];
+    for (auto& sum : sums) sum = V::zero();
+    for (int r = 0; r < rows; ++r, block += rowStep) {
+        for (int b = 0; b < Blocks; ++b) {
+            const unsigned char* pixels = block + b * kBlockGroups * groupStride;
+            sums[b] = V::add16(sums[b], V::pairSums8(V::shuffleBytes(
+                                            V::loadGroups(pixels, groupStride), unitOrder)));
+        }
+    }
+    for (int b = 0; b < Blocks; ++b) V::storeGroups(units + 8 * kBlockGroups * b, 16, sums[b]);
+}
+
+// Sums the box rows of a span of pixels into units: two-pixel units a whole vector at a time,
+// one-pixel units and the last blocks a group at a time.
+template <typename V, int UnitPixels>
+POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned char* span,
+                                        std::int64_t pixels, std::ptrdiff_t rowStep, int rows,
+                                        const ByteChannelOrder& source,
+                                        const unsigned char* unitOrder) {
+    using W = typename V::OneGroup;
+    const int bytes = source.bytesPerPixel;
+    // A group's 16-byte load reaches `overread` pixels past its four.
+    const std::int64_t overread = ceilDivide(16, bytes) - 4;
+    std::int64_t p = 0;
+    if constexpr (UnitPixels == 2) {
+        const typename V::Vector order = V::broadcastGroup(unitOrder);
+        for (; p + 8 * V::kGroups + overread <= pixels; p += 8 * V::kGroups) {
+            sumPairUnits<V, 2>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
+        for (; p + 4 * V::kGroups + overread <= pixels; p += 4 * V::kGroups) {
+            sumPairUnits<V, 1>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
+    }
+    const typename W::Vector order = W::load16(unitOrder);
+    for (; p + 4 + overread <= pixels; p += 4) {
+        sumBlock<W, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows, 16,
+                                order);
+    }
+    for (; p + 4 <= pixels; p += 4) {
+        sumBlock<W, UnitPixels>(units + 4 * (p / UnitPixels), span + p * bytes, rowStep, rows,
+                                4 * bytes, order);
+    }
+    for (std::int64_t unit = p / UnitPixels; unit < pixels / UnitPixels; ++unit) {
+        std::uint16_t* lanes = units + 4 * unit;
+        for (int c = 0; c < 4; ++c) lanes[c] = 0;
+        const unsigned char* row = span + unit * UnitPixels * bytes;
+        for (int r = 0; r < rows; ++r, row += rowStep) {
+            for (int j = 0; j < UnitPixels; ++j) {
+                for (int c = 0; c < 3; ++c) {
+                    lanes[c] =
+                        static_cast<std::uint16_t>(lanes[c] + row[j * bytes + source.offsets[c]]);
+                }
+            }
+        }
+    }
+}
+
+// One box's sums in lanes A, B, C, 0, split over the two halves of the register.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector boxHalves(const std::uint16_t* units,
+                                                               std::int64_t box, int unitsPerBox) {
+    const std::uint16_t* unit = units + 4 * box * unitsPerBox;
+    typename V::Vector total = V::zero();
+    int k = 0;
+    for (; k + 2 <= unitsPerBox; k += 2) total = V::add16(total, V::load16(unit + 4 * k));
+    if (k < unitsPerBox) total = V::add16(total, V::load8(unit + 4 * k));
+    return total;
+}
+
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector twoBoxes(const std::uint16_t* units,
+                                                              std::int64_t first,
+                                                              std::int64_t second,
+                                                              int unitsPerBox) {
+    const auto a = boxHalves<V>(units, first, unitsPerBox);
+    const auto b = boxHalves<V>(units, second, unitsPerBox);
+    return V::add16(V::lowHalves(a, b), V::highHalves(a, b));
+}
+
+// Boxes of any other width: units summed into a buffer span by span, then each box's units
+// added across a group at a time.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
+                                                     unsigned char* destination,
+                                                     const unsigned char* source,
+                                                     std::ptrdiff_t rowStep, std::int64_t count) {
+    using W = typename V::OneGroup;
+    using Vector = typename W::Vector;
+    const int sourceBytes = shape.source.bytesPerPixel;
+    const int destinationBytes = shape.destination.bytesPerPixel;
+    const int unitPixels = shape.boxWidth % 2 == 0 ? 2 : 1;
+    const int unitsPerBox = shape.boxWidth / unitPixels;
+    const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, false);
+    const Vector place = W::load16(bytes.place);
+    const Vector kept = W::load16(bytes.keep);
+    const Vector reciprocal = W::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
+
+    alignas(16) std::uint16_t units[4 * kSpanPixels];
+    const std::int64_t boxesPerChunk = kSpanPixels / shape.boxWidth;
+    for (std::int64_t first = 0; first < count; first += boxesPerChunk) {
+        const std::int64_t boxes = std::min(boxesPerChunk, count - first);
+        const std::int64_t lowestBox = shape.backward ? count - first - boxes : first;
+        const unsigned char* span = source + lowestBox * shape.boxWidth * sourceBytes;
+        if (unitPixels == 2) {
+            sumSpan<V, 2>(units, span, boxes * shape.boxWidth, rowStep, shape.boxHeight,
+                          shape.source, bytes.unit);
+        } else {
+            sumSpan<V, 1>(units, span, boxes * shape.boxWidth, rowStep, shape.boxHeight,
+                          shape.source, bytes.unit);
+        }
+
+        // A backward row takes the chunk's boxes last first.
+        const auto box = [&](std::int64_t t) { return shape.backward ? boxes - 1 - t : t; };
+        std::int64_t t = 0;
+        for (; t + 4 <= boxes; t += 4) {
+            const Vector low =
+                W::multiplyHigh16(twoBoxes<W>(units, box(t), box(t + 1), unitsPerBox), reciprocal);
+            const Vector high = W::multiplyHigh16(
+                twoBoxes<W>(units, box(t + 2), box(t + 3), unitsPerBox), reciprocal);
+            const Vector out = W::shuffleBytes(W::narrow16(low, high), place);
+            unsigned char* target = destination + (first + t) * destinationBytes;
+            if (destinationBytes == 4) {
+                W::store16(target, mergeKept<W>(out, W::load16(target), kept));
+            } else {
+                W::store12(target, out);
+            }
+        }
+        for (; t < boxes; ++t) {
+            const std::uint16_t* unit = units + 4 * box(t) * unitsPerBox;
+            unsigned char* out = destination + (first + t) * destinationBytes;
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t sum = 0;
+                for (int k = 0; k < unitsPerBox; ++k) sum += unit[4 * k + c];
+                out[shape.destination.offsets[c]] =
+                    static_cast<unsigned char>((sum * shape.reciprocal) >> 16);
+            }
+        }
+    }
+}
+
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET void averageBoxes(const BoxShape& shape, unsigned char* destination,
+                                             const unsigned char* source, std::ptrdiff_t rowStep,
+                                             std::int64_t count) {
+    if (shape.boxWidth == 2) {
+        averagePairBoxes<V>(shape, destination, source, rowStep, count);
+    } else {
+        averageBufferedBoxes<V>(shape, destination, source, rowStep, count);
+    }
+}
+
+}  // namespace
+}  // namespace pocketlaunch::detail

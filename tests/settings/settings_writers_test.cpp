@@ -99,7 +99,7 @@ TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) 
     ASSERT_EQ(chmod(path("later").c_str(), 0555), 0);
     {
         OwnerRightsOnly rights;
-        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotLocked) {
+        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotReplaced) {
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
     }
@@ -167,7 +167,9 @@ TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {
     ASSERT_EQ(exitStatusOf(child), 128 + SIGXFSZ);
     // The file is cut; its old text lies beside it.
     EXPECT_EQ(readHostFile(path("linked.ini")).size(), limit);
-    EXPECT_EQ(readHostFile(path("linked.ini.rewriting")), before);
+    std::string backup = readHostFile(path("linked.ini.rewriting"));
+    EXPECT_TRUE(backup.starts_with("pocketlaunch-rewrite 1 ")) << backup;
+    EXPECT_TRUE(backup.ends_with("\n" + before));
 
     releaseSettingsCache();
     ASSERT_GT(setSetting(file.c_str(), "s", "k", "v"), 0);

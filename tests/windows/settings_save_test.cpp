@@ -1,7 +1,11 @@
 // Saving settings on Windows: the file is replaced whole, and a save the system refuses leaves
-// the old file exactly as it was, with no temporary file behind.
+// the old file exactly as it was, with no temporary file behind; other names of the file see
+// the save, and killed saves leave nothing.
 #include <gtest/gtest.h>
 
+#include <process.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,85 @@ TEST_F(SettingsSave, AReadOnlyFileKeepsItsBytes) {
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(readHostFile(path("locked.ini")), kOldText);
     EXPECT_EQ(folderEntries(), Strings{"locked.ini"});
+}
+
+DWORD linksOf(const std::string& path) {
+    HANDLE file = CreateFileW(wideHostPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file != INVALID_HANDLE_VALUE) {
+        GetFileInformationByHandle(file, &info);
+        CloseHandle(file);
+    }
+    return info.nNumberOfLinks;
+}
+
+TEST_F(SettingsSave, EveryHardLinkSeesTheSavedText) {
+    std::string file = fileWith("linked.ini", kOldText);
+    ASSERT_TRUE(CreateHardLinkW(wideHostPath(path("other-name.ini")).c_str(),
+                                wideHostPath(path("linked.ini")).c_str(), nullptr));
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+    std::string after = "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n";
+    EXPECT_EQ(readHostFile(path("other-name.ini")), after);
+    EXPECT_EQ(readHostFile(path("linked.ini")), after);
+    EXPECT_EQ(linksOf(path("linked.ini")), 2u);
+    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "other-name.ini"}));
+}
+
+TEST_F(SettingsSave, ASaveThroughASymbolicLinkWritesItsTarget) {
+    fileWith("target.ini", kOldText);
+    if (!CreateSymbolicLinkW(wideHostPath(path("link.ini")).c_str(),
+                             wideHostPath(path("target.ini")).c_str(), 0)) {
+        GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
+    }
+    for (int key = 0; key < 20; ++key) {
+        ASSERT_GT(setSettingInt(name("link.ini").c_str(), "keys", std::to_string(key).c_str(), key),
+                  0);
+    }
+    releaseSettingsCache();
+    for (int key = 0; key < 20; ++key) {
+        EXPECT_EQ(getSettingInt(name("target.ini").c_str(), "keys", std::to_string(key).c_str()),
+                  key);
+    }
+    DWORD attributes = GetFileAttributesW(wideHostPath(path("link.ini")).c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(folderEntries(), (Strings{"link.ini", "target.ini"}));
+}
+
+// A writer killed ten times at random moments of its saves, then one save: nothing stays beside
+// the file, and it holds a whole text. With a second name, the saves are rewrites in place.
+TEST_F(SettingsSave, KilledSavesLeaveNothingBehind) {
+    const std::string probe = executableFolder() + "\\settings_writer_probe.exe";
+    const std::string big = "[s]\r\n; " + std::string(2'000'000, 'b') + "\r\n";
+    std::mt19937 random(20);
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "single");
+        std::string file = linked ? "linked.ini" : "single.ini";
+        std::string library = fileWith(file, big);
+        if (linked) {
+            ASSERT_TRUE(CreateHardLinkW(wideHostPath(path("second-name.ini")).c_str(),
+                                        wideHostPath(path(file)).c_str(), nullptr));
+        }
+        for (int kill = 0; kill < 10; ++kill) {
+            intptr_t writer =
+                _spawnl(_P_NOWAIT, probe.c_str(), probe.c_str(), library.c_str(), nullptr);
+            ASSERT_NE(writer, -1);
+            Sleep(std::uniform_int_distribution<DWORD>(20, 400)(random));
+            HANDLE process = reinterpret_cast<HANDLE>(writer);
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, INFINITE);
+            CloseHandle(process);
+        }
+        releaseSettingsCache();
+        ASSERT_GT(setSetting(library.c_str(), "s", "last", "1"), 0);
+        std::string text = readHostFile(path(file));
+        EXPECT_TRUE(text.starts_with("[s]\r\nlast=1\r\n")) << text.substr(0, 100);
+        EXPECT_NE(text.find("; " + std::string(2'000'000, 'b') + "\r\n"), std::string::npos);
+        Strings expected =
+            linked ? Strings{"linked.ini", "second-name.ini", "single.ini"} : Strings{"single.ini"};
+        EXPECT_EQ(folderEntries(), expected);
+    }
 }
 
 }  // namespace

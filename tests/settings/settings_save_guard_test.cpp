@@ -156,9 +156,10 @@ TEST_F(SettingsSaveGuard, AnotherUsersBackupInASharedFolderIsNeverPutBack) {
 
 // Names too long to take a suffix whole: their side names must still differ.
 TEST_F(SettingsSaveGuard, TwoLongNamesAlikeInTheirStartKeepTheirOwnBackups) {
-    const std::string start(240, 'n');
-    const std::string first = start + "-first.ini";
-    const std::string second = start + "-other.ini";
+    // 250 characters each, the first 245 alike.
+    const std::string start(245, 'n');
+    const std::string first = start + "a.ini";
+    const std::string second = start + "b.ini";
     const std::string firstText = hundredKeys();
     const std::string secondText = "[s]\r\nsecond=1\r\n";
     writeHostFile(path(first), firstText);

@@ -79,12 +79,63 @@ TEST_F(SettingsSave, EveryHardLinkSeesTheSavedText) {
     EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "other-name.ini"}));
 }
 
+bool isSymbolicLink(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(wideHostPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Under Wine, runs a host command on the host path of path (start /unix does not wait for it),
+// then waits until the name is there or gone as wanted. False elsewhere.
+bool changeOnHost(const std::string& path, std::vector<const char*> command, bool wantThere) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return false;
+    char* hostPath = unixName(wideHostPath(path).c_str());
+    std::vector<const char*> arguments{"start", "/wait", "/unix"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    arguments.push_back(hostPath);
+    arguments.push_back(nullptr);
+    intptr_t status = _spawnvp(_P_WAIT, "start.exe", arguments.data());
+    HeapFree(GetProcessHeap(), 0, hostPath);
+    for (int wait = 0; status == 0 && wait < 200; ++wait) {
+        bool there = GetFileAttributesW(wideHostPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (there == wantThere) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// A symbolic link at link to the file target in its folder. Wine 8 answers CreateSymbolicLinkW
+// with success and makes nothing, and deletes a host link's target instead of the link: there
+// the link is made and removed on the host, and Wine follows it as Windows follows its own.
+class SymbolicLink {
+  public:
+    SymbolicLink(const std::string& link, const std::string& target) : link_(link) {
+        made_ = CreateSymbolicLinkW(wideHostPath(link).c_str(), wideHostPath(target).c_str(), 0) &&
+                isSymbolicLink(link);
+        if (made_) return;
+        std::string targetName = target.substr(target.find_last_of("\\/") + 1);
+        made_ = onHost_ = changeOnHost(link, {"/bin/ln", "-s", targetName.c_str()}, true);
+    }
+    ~SymbolicLink() {
+        if (onHost_) changeOnHost(link_, {"/bin/rm"}, false);
+    }
+    bool made() const { return made_; }
+
+  private:
+    std::string link_;
+    bool made_ = false;
+    bool onHost_ = false;
+};
+
 TEST_F(SettingsSave, ASaveThroughASymbolicLinkWritesItsTarget) {
     fileWith("target.ini", kOldText);
-    if (!CreateSymbolicLinkW(wideHostPath(path("link.ini")).c_str(),
-                             wideHostPath(path("target.ini")).c_str(), 0)) {
+    SymbolicLink link(path("link.ini"), path("target.ini"));
+    if (!link.made()) {
         GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
     }
+    bool windowsLink = isSymbolicLink(path("link.ini"));
     for (int key = 0; key < 20; ++key) {
         ASSERT_GT(setSettingInt(name("link.ini").c_str(), "keys", std::to_string(key).c_str(), key),
                   0);
@@ -94,8 +145,9 @@ TEST_F(SettingsSave, ASaveThroughASymbolicLinkWritesItsTarget) {
         EXPECT_EQ(getSettingInt(name("target.ini").c_str(), "keys", std::to_string(key).c_str()),
                   key);
     }
-    DWORD attributes = GetFileAttributesW(wideHostPath(path("link.ini")).c_str());
-    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    // Still a link: its target holds the same bytes.
+    EXPECT_EQ(isSymbolicLink(path("link.ini")), windowsLink);
+    EXPECT_EQ(readHostFile(path("link.ini")), readHostFile(path("target.ini")));
     EXPECT_EQ(folderEntries(), (Strings{"link.ini", "target.ini"}));
 }
 

@@ -45,7 +45,11 @@ std::string folderOf(const std::string& path) {
 
 std::string sideName(const std::string& path, SideName kind, int slot) {
     std::string suffix = kind == SideName::Saving ? ".saving" : ".rewriting";
-    if (slot > 0) suffix += "-" + std::to_string(slot);
+    if (slot > 0) {
+        // Appended piece by piece: GCC 12 gives a false -Wrestrict on "-" + std::string.
+        suffix += '-';
+        suffix += std::to_string(slot);
+    }
     std::string::size_type nameStart = path.rfind('/') + 1;
     std::string name = path.substr(nameStart);
     // The longest suffix, ".rewriting-9", and a hash with its separator.

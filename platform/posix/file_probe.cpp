@@ -7,33 +7,20 @@
 #include <cerrno>
 #include <string>
 
+#include "open_regular.h"
 #include "posix_paths.h"
 
 namespace pocketlaunch::detail {
 
-namespace {
-
-bool isRegularWithContent(const struct stat& status) {
-    return S_ISREG(status.st_mode) && status.st_size > 0;
-}
-
-}  // namespace
-
-// Looked at before it is opened, so that a device is never opened; O_NONBLOCK covers a FIFO put
-// in its place meanwhile.
 bool platformFileHasContent(const char* cePath) {
     if (cePath == nullptr || cePath[0] == 0) return false;
-    std::string path = posixPath(cePath);
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0 || !isRegularWithContent(status)) return false;
-    int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int file = openRegularAt(AT_FDCWD, posixPath(cePath).c_str(), O_RDONLY, 0);
     if (file < 0) return false;
+    struct stat status;
     unsigned char first;
     ssize_t count;
     do {
-        count = fstat(file, &status) == 0 && isRegularWithContent(status)
-                    ? pread(file, &first, 1, 0)
-                    : 0;
+        count = fstat(file, &status) == 0 && status.st_size > 0 ? pread(file, &first, 1, 0) : 0;
     } while (count < 0 && errno == EINTR);
     close(file);
     return count == 1;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "open_regular.h"
 #include "platform/files.h"
 #include "posix_paths.h"
 
@@ -13,19 +14,13 @@ namespace pocketlaunch::detail {
 std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     bool reading = mode[0] == 'r';
     int access = std::strchr(mode, '+') != nullptr ? O_RDWR : reading ? O_RDONLY : O_WRONLY;
-    // Not blocking: opening a FIFO would otherwise wait for its other end, for ever. Close-on-exec,
-    // so that no file of ours reaches the game.
-    int flags = access | (reading ? 0 : O_CREAT) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int descriptor = open(posixPath(cePath).c_str(), flags, 0666);
+    int flags = access | (reading ? 0 : O_CREAT | O_TRUNC);
+    // Close-on-exec, so that no file of ours reaches the game.
+    int descriptor = openRegularAt(AT_FDCWD, posixPath(cePath).c_str(), flags, 0666);
     if (descriptor < 0) return nullptr;
-    struct stat info;
-    bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    // A regular file is emptied only now, and then read and written the usual, blocking way.
-    bool ready =
-        regular && fcntl(descriptor, F_SETFL, 0) == 0 && (reading || ftruncate(descriptor, 0) == 0);
-    std::FILE* file = ready ? fdopen(descriptor, mode) : nullptr;
+    std::FILE* file = fdopen(descriptor, mode);
     if (file == nullptr) {
-        int error = regular ? errno : EINVAL;
+        int error = errno;
         close(descriptor);
         errno = error;
     }

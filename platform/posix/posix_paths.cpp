@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/rewrite_backup.h"
+
 namespace pocketlaunch::detail {
 
 std::string posixPath(const char* cePath) {
@@ -41,12 +43,22 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string siblingName(const std::string& path, const char* suffix) {
-    const std::size_t longestSuffix = std::strlen(kOldTextSuffix);
+std::string sideName(const std::string& path, SideName kind, int slot) {
+    std::string suffix = kind == SideName::Saving ? ".saving" : ".rewriting";
+    if (slot > 0) {
+        // Appended piece by piece: GCC 12 gives a false -Wrestrict on "-" + std::string.
+        suffix += '-';
+        suffix += std::to_string(slot);
+    }
     std::string::size_type nameStart = path.rfind('/') + 1;
-    std::string::size_type keep = path.size() - nameStart;
-    if (keep > NAME_MAX - longestSuffix) keep = NAME_MAX - longestSuffix;
-    return path.substr(0, nameStart + keep) + suffix;
+    std::string name = path.substr(nameStart);
+    // The longest suffix, ".rewriting-9", and a hash with its separator.
+    constexpr std::size_t kRoom = 12;
+    constexpr std::size_t kHashed = 17;
+    if (name.size() > NAME_MAX - kRoom) {
+        name = name.substr(0, NAME_MAX - kRoom - kHashed) + "~" + nameHash(name);
+    }
+    return path.substr(0, nameStart) + name + suffix;
 }
 
 }  // namespace pocketlaunch::detail

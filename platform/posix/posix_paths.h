@@ -14,12 +14,13 @@ std::string writeTarget(std::string path);
 // The folder of path ("/" for a file in the root, "." for a bare name).
 std::string folderOf(const std::string& path);
 
-// Names beside a file that its writers use, made by siblingName.
-inline constexpr const char* kLockSuffix = ".lock";
-inline constexpr const char* kSavingSuffix = ".saving";
-inline constexpr const char* kOldTextSuffix = ".rewriting";
-// The file name of path, cut so that the longest of the suffixes fits a folder entry, then
-// suffix. Names cut alike share their lock as well as their other names.
-std::string siblingName(const std::string& path, const char* suffix);
+// Names beside a file that its saves use: the new file before its rename, and the old bytes
+// while the file is rewritten in place. Each has a few slots, so that what another program left
+// at one (a folder, a FIFO, another user's file) never stops saves.
+enum class SideName { Saving, Rewriting };
+inline constexpr int kSideNameSlots = 3;
+// "<file name>.saving", then ".saving-1", ...; a file name too long to take the suffix within a
+// folder entry keeps its start and gets a hash of the whole name, so no two names share one.
+std::string sideName(const std::string& path, SideName kind, int slot);
 
 }  // namespace pocketlaunch::detail

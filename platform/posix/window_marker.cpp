@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "open_regular.h"
+
 namespace pocketlaunch::detail {
 namespace {
 
@@ -154,12 +156,10 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
             if (!clearJunk(folder, name)) return MarkerTake::noPrivateFolder;
             continue;
         }
-        int file =
-            openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (file < 0) continue;
+        int file = openRegularAt(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         struct stat status;
-        if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-            close(file);
+        if (file < 0 || fstat(file, &status) != 0) {
+            if (file >= 0) close(file);
             continue;
         }
         // An open file description lock: not shared with children, dropped when the holder dies.
@@ -170,8 +170,12 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
             return held ? MarkerTake::heldElsewhere : MarkerTake::noPrivateFolder;
         }
         if (stillNamed(folder, name, file)) {
-            // A marker whose permission bits were changed by hand gets the usual ones back.
-            if ((status.st_mode & 07777) != 0600) fchmod(file, 0600);
+            // A marker whose permission bits were changed by hand gets the usual ones back; a
+            // file with another name, or another owner, is not one the launcher made.
+            if ((status.st_mode & 07777) != 0600 && status.st_nlink == 1 &&
+                status.st_uid == geteuid()) {
+                fchmod(file, 0600);
+            }
             marker.folder = folder;
             marker.file = file;
             std::memcpy(marker.name, name, sizeof marker.name);
@@ -210,7 +214,7 @@ bool windowMarkerHeld(LPCWSTR className, LPCWSTR title) {
     if (folder < 0) return false;
     char name[sizeof WindowMarker::name];
     markerFileName(className, title, name);
-    int file = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int file = openRegularAt(folder, name, O_RDONLY | O_NOFOLLOW, 0);
     close(folder);
     if (file < 0) return false;
     // Asks about the lock without taking it, so a finder never gets in a holder's way.

@@ -20,12 +20,12 @@ int fileMissing(const char* name) {
     return path != nullptr && platformFileMissing(path) ? 1 : 0;
 }
 
-FileWritersLock::FileWritersLock(const char* name) {
+FileLock::FileLock(const char* name, PlatformLockKind kind) {
     const char* path = platformPath(name);
-    lock_ = path == nullptr ? nullptr : lockPlatformFile(path);
+    if (path != nullptr) lock_ = lockPlatformFile(path, kind, &failure_);
 }
 
-FileWritersLock::~FileWritersLock() {
+FileLock::~FileLock() {
     unlockPlatformFile(lock_);
 }
 

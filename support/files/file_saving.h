@@ -18,20 +18,35 @@ bool replaceWholeFile(const char* name, const void* buffer, int count);
 // be told.
 int fileMissing(const char* name);
 
-// Holds the writers' lock of a file while it lives: every process that saves the file takes it,
-// reads the file again and saves, then lets go.
-class FileWritersLock {
+// Holds the lock of a file while it lives (see lockPlatformFile).
+class FileLock {
   public:
-    explicit FileWritersLock(const char* name);
-    ~FileWritersLock();
-    FileWritersLock(const FileWritersLock&) = delete;
-    FileWritersLock& operator=(const FileWritersLock&) = delete;
+    FileLock(const char* name, PlatformLockKind kind);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
-    // False when the lock could not be had (no name, a folder where its file cannot be made).
+    // False when the lock could not be had (no name, a folder where nothing can be opened, or
+    // another process held it past the bound).
     bool held() const { return lock_ != nullptr; }
+    // True when another process held it longer than the bound.
+    bool busy() const { return failure_ == PlatformLockFailure::Busy; }
 
   private:
-    PlatformLock* lock_;
+    PlatformLock* lock_ = nullptr;
+    PlatformLockFailure failure_ = PlatformLockFailure::Unavailable;
+};
+
+// Every process that saves a file takes this, reads the file again and saves, then lets go.
+class FileWritersLock : public FileLock {
+  public:
+    explicit FileWritersLock(const char* name) : FileLock(name, PlatformLockKind::Writers) {}
+};
+
+// Held while a file is read, so that no rewrite in place is seen half-way.
+class FileReadersLock : public FileLock {
+  public:
+    explicit FileReadersLock(const char* name) : FileLock(name, PlatformLockKind::Readers) {}
 };
 
 }  // namespace pocketlaunch::detail

@@ -88,7 +88,12 @@ SettingsSlot* loadSettingsFile(const char* file) {
     std::strcpy(slot.name, file);
     // A file that is there but does not come in whole keeps what was read and is marked, so
     // that a write never replaces the real file by that part.
-    pocketlaunch::detail::SettingsFileText read = pocketlaunch::detail::readSettingsFileText(file);
+    pocketlaunch::detail::SettingsFileText read;
+    {
+        // Past the bound of its wait the file is read as it is.
+        pocketlaunch::detail::FileReadersLock lock(file);
+        read = pocketlaunch::detail::readSettingsFileText(file);
+    }
     slot.text = read.text;
     slot.size = read.size;
     slot.unreadable = read.problem != pocketlaunch::detail::SettingsRefusal::None;

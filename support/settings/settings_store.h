@@ -19,6 +19,7 @@ enum class SettingsRefusal {
     FileUnreadable,  // the file could not be read whole, when cached or at the save
     NoMemory,        // no room for the new text
     NotLocked,       // the writers' lock could not be had; the change stays cached
+    LockBusy,        // another process held the lock past the bound; nothing changed
     NotReplaced,     // the file could not be replaced; the change stays cached
     NotCached,       // a save of a file that is not cached
 };

@@ -205,6 +205,7 @@ SettingsRefusal changeSetting(const char* file, const char* section, const char*
     SettingsSlot* slot = findOrLoadSettingsFile(file);
     if (slot->unreadable) return SettingsRefusal::FileUnreadable;
     FileWritersLock lock(slot->name);
+    if (lock.busy()) return SettingsRefusal::LockBusy;
     if (lock.held()) refusal = takeFileAsOnDisk(slot);
     if (refusal == SettingsRefusal::None) refusal = spliceSetting(slot, section, key, value);
     if (refusal != SettingsRefusal::None) return refusal;
@@ -219,6 +220,7 @@ SettingsRefusal saveCachedSettings(const char* file, int* written) {
     if (slot == nullptr) return SettingsRefusal::NotCached;
     if (slot->unreadable) return SettingsRefusal::FileUnreadable;
     FileWritersLock lock(slot->name);
+    if (lock.busy()) return SettingsRefusal::LockBusy;
     if (!lock.held()) return SettingsRefusal::NotLocked;
     SettingsRefusal refusal = takeFileAsOnDisk(slot);
     return refusal != SettingsRefusal::None ? refusal : saveSlot(slot, written);

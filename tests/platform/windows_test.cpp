@@ -65,6 +65,17 @@ class WindowTest : public ::testing::Test {
         return holder;
     }
 
+    // The path of the marker that a window "game" of class "game" uses, seen while one lived;
+    // empty when it was not the only one.
+    fs::path markerOfGame() {
+        HWND window = createWindow("game", "game");
+        if (window == nullptr) return {};
+        fs::path folder = session_.runtimeFolder() / "pocketlaunch";
+        std::vector<fs::path> markers(fs::directory_iterator(folder), fs::directory_iterator{});
+        destroyWindow(window);
+        return markers.size() == 1 ? markers[0] : fs::path();
+    }
+
     IsolatedSession session_;
     std::vector<HWND> windows_;
     std::vector<std::u16string> classes_;
@@ -228,13 +239,8 @@ TEST_F(MarkerFolderTest, SymbolicLinkIsFollowedOnlyToAPrivateFolderAndOnlyWhenIt
 // What a crash, a hand or an older program left at a marker's name: no window holds it, so it
 // must not keep every window from being made.
 TEST_F(WindowTest, StaleThingAtTheMarkersNameIsReplaced) {
-    HWND window = createWindow("game", "game");
-    ASSERT_NE(window, nullptr);
-    fs::path folder = session_.runtimeFolder() / "pocketlaunch";
-    std::vector<fs::path> markers(fs::directory_iterator(folder), fs::directory_iterator{});
-    ASSERT_EQ(markers.size(), 1u);
-    const fs::path marker = markers[0];
-    destroyWindow(window);
+    const fs::path marker = markerOfGame();
+    ASSERT_FALSE(marker.empty());
 
     struct Case {
         const char* what;
@@ -259,7 +265,7 @@ TEST_F(WindowTest, StaleThingAtTheMarkersNameIsReplaced) {
         SCOPED_TRACE(c.what);
         fs::remove_all(marker);
         c.make(marker);
-        window = createWindow("game", "game");
+        HWND window = createWindow("game", "game");
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(findElsewhere("game", "game"));
         struct stat status;
@@ -272,6 +278,25 @@ TEST_F(WindowTest, StaleThingAtTheMarkersNameIsReplaced) {
         EXPECT_EQ(waitForExit(holder.pid), 2);
         destroyWindow(window);
     }
+}
+
+// A hard link planted at the marker's name leads to a file the launcher did not make: it is used
+// as a marker, but its mode stays the owner's.
+TEST_F(WindowTest, HardLinkAtTheMarkersNameKeepsItsFilesMode) {
+    const fs::path marker = markerOfGame();
+    ASSERT_FALSE(marker.empty());
+
+    const fs::path planted = session_.runtimeFolder() / "document";
+    std::ofstream(planted) << "text";
+    fs::permissions(planted, fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+    fs::create_hard_link(planted, marker);
+    HWND window = createWindow("game", "game");
+    ASSERT_NE(window, nullptr);
+    struct stat status;
+    ASSERT_EQ(stat(planted.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    destroyWindow(window);
 }
 
 TEST_F(MarkerFolderTest, NoWindowWithoutAPrivateFolder) {

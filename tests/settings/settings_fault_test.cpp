@@ -41,8 +41,8 @@ TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
             close(probe);
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
-        // No lock file can be made beside it, so no save may start.
-        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NotLocked);
+        // No new file can be made beside it, and the old one is never cut.
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NotReplaced);
         EXPECT_EQ(setSetting(f, "new", "k", "3"), 0);
     }
     EXPECT_EQ(readHostFile(path("ro.ini")), before);
@@ -110,10 +110,8 @@ TEST_F(SettingsFaults, AProcessKilledMidWriteLeavesTheOldFileAndNothingElse) {
         EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     }
     EXPECT_EQ(readHostFile(path("big.ini")), before);
-    // The cut new text never had a name. Only the lock file of the killed holder may stay, and
-    // the next save takes it away.
-    Strings entries = folderEntries();
-    EXPECT_TRUE(entries == Strings{"big.ini"} || entries == (Strings{"big.ini", "big.ini.lock"}));
+    // The cut new text never had a name.
+    EXPECT_EQ(folderEntries(), Strings{"big.ini"});
     releaseSettingsCache();
     EXPECT_GT(setSetting(file.c_str(), "s", "key0", "v"), 0);
     EXPECT_EQ(folderEntries(), Strings{"big.ini"});

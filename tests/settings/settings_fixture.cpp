@@ -2,7 +2,9 @@
 
 #ifndef _WIN32
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "support/settings/settings_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +83,30 @@ std::vector<std::string> SettingsTest::folderEntries() const {
 }
 
 #ifndef _WIN32
+pid_t startChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    return child;
+}
+
+int exitStatusOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int setSettingWithFileLimit(const std::string& file, std::size_t limit, const char* section,
+                            const char* key, const std::string& value) {
+    return exitStatusOf(startChild([&] {
+        struct rlimit noCore = {0, 0};
+        struct rlimit small = {limit, limit};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &small);
+        releaseSettingsCache();
+        return setSetting(file.c_str(), section, key, value.c_str()) > 0 ? 0 : 1;
+    }));
+}
+
 namespace {
 
 constexpr unsigned kOverridingRights =

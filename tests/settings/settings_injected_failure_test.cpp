@@ -1,7 +1,11 @@
 // Failures that a real machine gives only rarely, injected at the C runtime: this program is
-// linked with malloc and fread wrapped (-Wl,--wrap), so a test can make the next calls fail.
+// linked with malloc, fread and fsync wrapped (-Wl,--wrap), so a test can make the next calls
+// fail, or stop the process in the middle of a save.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,12 +18,14 @@ namespace {
 
 bool failAllocations = false;
 bool shortReads = false;
+bool stopInFsync = false;
 
 }  // namespace
 
 extern "C" {
 void* __real_malloc(std::size_t size);
 std::size_t __real_fread(void* buffer, std::size_t size, std::size_t count, std::FILE* file);
+int __real_fsync(int descriptor);
 
 void* __wrap_malloc(std::size_t size) {
     return failAllocations ? nullptr : __real_malloc(size);
@@ -29,6 +35,15 @@ void* __wrap_malloc(std::size_t size) {
 std::size_t __wrap_fread(void* buffer, std::size_t size, std::size_t count, std::FILE* file) {
     std::size_t got = __real_fread(buffer, size, count, file);
     return shortReads && got > 0 ? got - 1 : got;
+}
+
+// A debugger, SIGSTOP or a closed laptop lid, while the save holds its lock.
+int __wrap_fsync(int descriptor) {
+    if (stopInFsync) {
+        stopInFsync = false;
+        raise(SIGSTOP);
+    }
+    return __real_fsync(descriptor);
 }
 }
 
@@ -85,6 +100,30 @@ TEST_F(InjectedFailures, AFileReadOnlyInPartIsNeverOverwritten) {
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"part.ini"});
         releaseSettingsCache();
     }
+}
+
+TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
+    std::string file = fileWith("stopped.ini", "[s]\r\n");
+    const char* f = file.c_str();
+    EXPECT_STREQ(getSetting(f, "s", "b"), "");
+    pid_t writer = startChild([f] {
+        releaseSettingsCache();
+        stopInFsync = true;
+        return setSetting(f, "s", "a", "1") > 0 ? 0 : 1;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    // The wait is bounded; the refused change is in neither the file nor the cache.
+    EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsRefusal::LockBusy);
+    EXPECT_STREQ(getSetting(f, "s", "b"), "");
+    EXPECT_EQ(readHostFile(path("stopped.ini")), "[s]\r\n");
+    kill(writer, SIGCONT);
+    EXPECT_EQ(exitStatusOf(writer), 0);
+    ASSERT_GT(setSetting(f, "s", "b", "2"), 0);
+    releaseSettingsCache();
+    EXPECT_STREQ(getSetting(f, "s", "a"), "1");
+    EXPECT_STREQ(getSetting(f, "s", "b"), "2");
 }
 
 }  // namespace

@@ -23,19 +23,6 @@ namespace {
 using SettingsWriters = SettingsTest;
 using Strings = std::vector<std::string>;
 
-// Runs body in a child process; the child's exit status is body's result (0 for success).
-pid_t startChild(const std::function<int()>& body) {
-    pid_t child = fork();
-    if (child == 0) _exit(body());
-    return child;
-}
-
-int exitStatusOf(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
     constexpr int kWriters = 3;
     constexpr int kKeys = 40;
@@ -99,7 +86,7 @@ TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) 
     ASSERT_EQ(chmod(path("later").c_str(), 0555), 0);
     {
         OwnerRightsOnly rights;
-        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotLocked) {
+        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotReplaced) {
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
     }
@@ -154,20 +141,14 @@ TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {
     std::string file = fileWith("linked.ini", before);
     ASSERT_EQ(link(path("linked.ini").c_str(), path("other-name.ini").c_str()), 0);
     // The old text fits the child's file size limit; the new one, a long value longer, does not.
-    const rlim_t limit = before.size() + 500;
-    pid_t child = startChild([&file, limit] {
-        struct rlimit noCore = {0, 0};
-        struct rlimit small = {limit, limit};
-        setrlimit(RLIMIT_CORE, &noCore);
-        setrlimit(RLIMIT_FSIZE, &small);
-        releaseSettingsCache();
-        setSetting(file.c_str(), "s", "long", std::string(1000, 'v').c_str());
-        return 0;
-    });
-    ASSERT_EQ(exitStatusOf(child), 128 + SIGXFSZ);
+    const std::size_t limit = before.size() + 500;
+    ASSERT_EQ(setSettingWithFileLimit(file, limit, "s", "long", std::string(1000, 'v')),
+              128 + SIGXFSZ);
     // The file is cut; its old text lies beside it.
     EXPECT_EQ(readHostFile(path("linked.ini")).size(), limit);
-    EXPECT_EQ(readHostFile(path("linked.ini.rewriting")), before);
+    std::string backup = readHostFile(path("linked.ini.rewriting"));
+    EXPECT_TRUE(backup.starts_with("pocketlaunch-rewrite 1 ")) << backup;
+    EXPECT_TRUE(backup.ends_with("\n" + before));
 
     releaseSettingsCache();
     ASSERT_GT(setSetting(file.c_str(), "s", "k", "v"), 0);

@@ -1,6 +1,6 @@
 // The project's own file calls, one implementation per platform: how a CE path becomes a
-// stream, how a file is replaced without ever being seen cut, and the lock that writers of one
-// file share.
+// stream, how a file is replaced without ever being seen cut, and the lock that readers and
+// writers of one file share.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +23,29 @@ bool platformFileMissing(const char* cePath);
 // file is never seen cut: they go to a new file in the same folder, which is flushed to the disk
 // and renamed over the old one, keeping its permission bits and owner. Where the new file could
 // not keep the old one's owner and group, or the old file has other hard links, the file is
-// rewritten in place instead, with a synced copy of its old bytes beside it until the rewrite is
-// on the disk. A file this process may not write is left alone. On any failure no new name
-// stays, the old file keeps its bytes and the result is false. Callers hold the writers' lock.
+// rewritten in place instead, with a synced copy of its old bytes beside it (saying which file,
+// in which state, they came from) until the rewrite is on the disk. A file this process may not
+// write is left alone. On any failure no new name stays, the old file keeps its bytes and the
+// result is false. Callers hold the writers' lock.
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);
 
-// The writers' lock of a file: held by a process from the moment it reads the file again until
-// its new text is in place, so that no save builds on a text that another save replaced.
-// Each platform defines what it holds.
+// The lock of a file, taken on the file itself (on Windows, a mutex named after it), so that
+// every name of one file shares it: writers hold it from the moment they read the file again
+// until their new text is in place; readers hold it shared while they read.
 struct PlatformLock;
-// Waits for and takes the writers' lock of the file at the CE path (following a symbolic link).
-// Once held, it puts back the old bytes that a rewrite in place cut short by a crash left beside
-// the file. nullptr when the lock cannot be had.
-PlatformLock* lockPlatformFile(const char* cePath);
+enum class PlatformLockKind { Readers, Writers };
+enum class PlatformLockFailure {
+    None,
+    Busy,         // another process held it longer than kPlatformLockWaitSeconds
+    Unavailable,  // the file or its folder cannot be opened to lock
+};
+inline constexpr int kPlatformLockWaitSeconds = 3;
+// Takes the lock of the file at the CE path (following a symbolic link), waiting at most
+// kPlatformLockWaitSeconds. A writer then puts right a rewrite in place that a crash cut short,
+// and clears what a killed save of this user left beside the file; a reader that finds such a
+// rewrite takes the writers' lock to do the same. nullptr, with the reason, when not taken.
+PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
+                               PlatformLockFailure* failure);
 // Releases and frees a lock that lockPlatformFile gave; nothing for nullptr.
 void unlockPlatformFile(PlatformLock* lock);
 

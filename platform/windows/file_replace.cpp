@@ -1,0 +1,73 @@
+#include <optional>
+#include <string>
+
+#include "file_io.h"
+#include "guarded_rewrite.h"
+#include "platform/files.h"
+#include "wide_path.h"
+
+namespace pocketlaunch::detail {
+namespace {
+
+// A new file beside path, made here so that no other file is ever taken over; its name in
+// temporary. INVALID_HANDLE_VALUE when none could be made.
+HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = sideName(path, L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(GetTickCount() + attempt));
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// An existing file that this process could not open for writing, or a folder, stays protected,
+// although replacing it by name might succeed. links gets how many names it has.
+bool mayReplace(const std::wstring& path, DWORD* links) {
+    HANDLE file = openExisting(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FileIdentity identity;
+    bool known = identityOf(file, &identity, links);
+    CloseHandle(file);
+    return known;
+}
+
+// The complete new file takes the old one's place.
+bool putInPlace(const std::wstring& temporary, const std::wstring& path) {
+    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+bool replacePlatformFile(const char* cePath, const void* data, std::size_t count) {
+    std::optional<std::wstring> named = widePath(cePath);
+    if (!named) return false;
+    std::wstring path = targetOf(*named);
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    bool hasOld = attributes != INVALID_FILE_ATTRIBUTES;
+    constexpr DWORD kUnwritable = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+    DWORD links = 1;
+    if (hasOld && ((attributes & kUnwritable) != 0 || !mayReplace(path, &links))) return false;
+    // A new file would split the links, each other name keeping the old text.
+    if (hasOld && links > 1) return rewriteInPlace(path, bytes, count);
+
+    std::wstring temporary;
+    HANDLE file = createTemporaryBeside(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool done = writeAll(file, bytes, count);
+    done = done && FlushFileBuffers(file);
+    done = CloseHandle(file) && done;
+    // ReplaceFileW keeps the old file's attributes, owner and security; where it cannot, the
+    // old file is rewritten in place, which keeps them too.
+    bool replaced =
+        done && (hasOld ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                        : putInPlace(temporary, path));
+    if (!replaced) DeleteFileW(temporary.c_str());
+    if (done && !replaced && hasOld) return rewriteInPlace(path, bytes, count);
+    return replaced;
+}
+
+}  // namespace pocketlaunch::detail

@@ -32,8 +32,9 @@ std::size_t findMarker(const Bytes& file, std::size_t from, unsigned char marker
 
 // The costliest blocks to decode for their bytes: each block holds only its last coefficient,
 // so an arithmetic-coded scan over the whole band decodes 62 zeros and that coefficient in each
-// block; the coder, having learned the zeros, spends about two bits a block (one on the sign). The one such scan libjpeg writes is repeated
-// scans - 1 times after itself (the decoder only warns about a scan that repeats a band).
+// block; the coder, having learned the zeros, spends about two bits a block (one on the sign). The
+// one such scan libjpeg writes is repeated scans - 1 times after itself (the decoder only warns
+// about a scan that repeats a band).
 Bytes fullBandArithmetic(int width, int height, int scans) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors;
@@ -111,7 +112,7 @@ bool measure(const Case& c) {
     if (wait4(child, &status, 0, &usage) != child) return false;
     double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    const char* outcome = !WIFEXITED(status)            ? "crashed"
+    const char* outcome = !WIFEXITED(status)                  ? "crashed"
                           : WEXITSTATUS(status) == kImageDone ? "loaded"
                                                               : "refused";
     std::printf("%-52s %7zu B %8.2f s %8.1f MiB  %s\n", c.name, bytes.size(), seconds,
@@ -126,8 +127,10 @@ int main(int argc, char** argv) {
     // 8192 x 4096 is the default pixel limit: 32 scans may walk it.
     const Case cases[] = {
         {"8K baseline, 3 components (ordinary)", stream(7680, 4320, 3, false, false, 0, 1)},
-        {"8K baseline, 3 components, arithmetic, restart 1", stream(7680, 4320, 3, false, true, 1, 1)},
-        {"progressive 8192x4096, 4 components, 32 scans", stream(8192, 4096, 4, true, false, 0, 32)},
+        {"8K baseline, 3 components, arithmetic, restart 1",
+         stream(7680, 4320, 3, false, true, 1, 1)},
+        {"progressive 8192x4096, 4 components, 32 scans",
+         stream(8192, 4096, 4, true, false, 0, 32)},
         {"  same, arithmetic", stream(8192, 4096, 4, true, true, 0, 32)},
         {"  same, arithmetic, restart 1", stream(8192, 4096, 4, true, true, 1, 32)},
         {"  same, Huffman, restart 1", stream(8192, 4096, 4, true, false, 1, 32)},
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
         {"grey 8192x4096, arithmetic, 1 + 31 scans of 63 coefficients",
          fullBandArithmetic(8192, 4096, 31)},
         // The most of each kind that the work budget lets load.
-        {"progressive 8192x4096, 4 components, 19 scans", stream(8192, 4096, 4, true, false, 1, 19)},
+        {"progressive 8192x4096, 4 components, 19 scans",
+         stream(8192, 4096, 4, true, false, 1, 19)},
         {"  same, arithmetic, 2 scans", stream(8192, 4096, 4, true, true, 1, 2)},
         {"grey 8192x4096, restart 1, 32 scans", stream(8192, 4096, 1, true, false, 1, 32)},
         {"grey 8192x4096, arithmetic, 1 + 6 scans of 63 coefficients",

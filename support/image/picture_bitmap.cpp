@@ -80,7 +80,9 @@ class BitmapRows final : public JpegDestination {
 
     // The bitmap once rows were handed out (rows a failed decode never reached are cleared),
     // else nullptr.
-    HBITMAP bitmap() const { return bitmap_; }
+    HBITMAP bitmap() const {
+        return bitmap_;
+    }
 
   private:
     HWND window_;
@@ -99,9 +101,8 @@ HBITMAP bitmapThroughThePicture(HWND window, Image& image, unsigned char* data, 
     HBITMAP bitmap = createBitmap(window, width, height, &rows, &rowStride);
     // A copy that fails (no memory to convert the picture) would pass blank rows off as the
     // picture.
-    if (bitmap != nullptr &&
-        image.copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0, 16, 8, 0, 0, width,
-                          height) != kImageDone) {
+    if (bitmap != nullptr && image.copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0,
+                                               16, 8, 0, 0, width, height) != kImageDone) {
         DeleteObject(bitmap);
         bitmap = nullptr;
     }

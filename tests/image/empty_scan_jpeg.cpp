@@ -34,11 +34,11 @@ Bytes EmptyScanJpeg::bytes() const {
                    static_cast<unsigned char>(width & 0xFF),
                    static_cast<unsigned char>(components)};
     for (int c = 0; c < components; ++c)
-        frame.insert(frame.end(),
-                     {static_cast<unsigned char>(c + 1),
-                      static_cast<unsigned char>(c == 0 ? firstSampling : 0x11), 0});
+        frame.insert(frame.end(), {static_cast<unsigned char>(c + 1),
+                                   static_cast<unsigned char>(c == 0 ? firstSampling : 0x11), 0});
     // Frame types: baseline, progressive, and their arithmetic-coded forms.
-    unsigned char frameMarker = progressive ? (arithmetic ? 0xCA : 0xC2) : (arithmetic ? 0xC9 : 0xC0);
+    unsigned char frameMarker =
+        progressive ? (arithmetic ? 0xCA : 0xC2) : (arithmetic ? 0xC9 : 0xC0);
     addSegment(out, frameMarker, frame);
     // DC and AC table 0: a single one-bit code for symbol 0, so zero bits decode as nothing.
     // Arithmetic coding needs no tables: the default conditioning serves.
@@ -50,8 +50,9 @@ Bytes EmptyScanJpeg::bytes() const {
         addSegment(out, 0xC4, huffman);
     }
     if (restartInterval != 0) {
-        addSegment(out, 0xDD, {static_cast<unsigned char>(restartInterval >> 8),
-                               static_cast<unsigned char>(restartInterval & 0xFF)});
+        addSegment(out, 0xDD,
+                   {static_cast<unsigned char>(restartInterval >> 8),
+                    static_cast<unsigned char>(restartInterval & 0xFF)});
     }
     if (!progressive) {
         addSegment(out, 0xDA, scanHeader(0, std::min(components, componentsPerScan), 63));

@@ -22,8 +22,8 @@ namespace {
 
 using pocketlaunch::detail::decodeJpeg;
 using pocketlaunch::detail::JpegFailure;
-using pocketlaunch::detail::jpegWorkBudget;
 using pocketlaunch::detail::jpegScanLimit;
+using pocketlaunch::detail::jpegWorkBudget;
 using pocketlaunch::detail::kMaxJpegScans;
 
 Bytes jpegFile(const char* name) {

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
         {"  same, arithmetic", stream(8192, 4096, 4, true, true, 0, 32)},
         {"  same, arithmetic, restart 1", stream(8192, 4096, 4, true, true, 1, 32)},
         {"  same, Huffman, restart 1", stream(8192, 4096, 4, true, false, 1, 32)},
-        {"progressive 4096x3600, 10 components, arithmetic, 32 scans",
-         stream(4096, 3600, 10, true, true, 1, 32)},
+        {"progressive 4096x3072, 10 components, arithmetic, 32 scans",
+         stream(4096, 3072, 10, true, true, 1, 32)},
         {"grey 8192x4096, arithmetic, 1 + 31 scans of 63 coefficients",
          fullBandArithmetic(8192, 4096, 31)},
         // The most of each kind that the work budget lets load.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the picture-loading benchmarks and prints the table: JpegImage::loadMemory
 # beside a bare libjpeg decode and stb_image, loadPictureBitmap beside stb_image loading the same
-# file, and the peak memory of loadPictureBitmap for the 24-bit TGA. The machine may be shared:
+# file (and the JPEG beside the bare decode), and the peak memory of loadPictureBitmap for the
+# 24-bit TGA. The machine may be shared:
 # repetitions of the cases are interleaved at random and the times are CPU-time medians of 15
 # of them, so that other load counts as little as it can and hits every case alike.
 # Usage: bench/run_image_bench.sh [build folder, default build/release]
@@ -45,6 +46,8 @@ cases = [
     ("loadPictureBitmap 24-bit TGA vs stb_image file to RGB", "PictureBitmapTga", "StbTgaFile",
      1.0),
     ("loadPictureBitmap JPEG vs stb_image file to RGB", "PictureBitmapJpeg", "StbJpegFile", 1.0),
+    ("loadPictureBitmap JPEG vs bare libjpeg into one buffer", "PictureBitmapJpeg",
+     "LibjpegBareDecode", 1.05),
 ]
 print("| case (1920x1080) | ours ms | peer ms | ours / peer | target | met |")
 print("|---|---|---|---|---|---|")

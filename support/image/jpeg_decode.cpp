@@ -17,79 +17,121 @@ namespace {
 // Rows handed to the library per call: it fills as many as its upsampler has ready.
 constexpr JDIMENSION kRowsPerRead = 16;
 
-// The pixel buffer of the picture the decompressor is about to deliver. Too large or no memory:
-// the library's error path.
-unsigned char* allocatePixels(jpeg_decompress_struct& info, std::size_t rowSize) {
-    if (info.output_height != 0 && rowSize > SIZE_MAX / info.output_height) {
-        ERREXIT1(&info, JERR_OUT_OF_MEMORY, 0);
-    }
-    void* pixels = std::malloc(rowSize * info.output_height);
-    if (pixels == nullptr) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 1);
-    return static_cast<unsigned char*>(pixels);
+bool showableComponents(int components) {
+    return components == 1 || components == 3 || components == 4;
 }
 
-// After an error the rows not yet delivered are cleared, so that no stale heap bytes are shown.
-void clearUndeliveredRows(const jpeg_decompress_struct& info, unsigned char* pixels) {
-    if (pixels == nullptr) return;
+// The rows handed out, so that a failure can clear the ones not delivered: no stale heap bytes
+// are shown.
+struct DeliveredRows {
+    unsigned char* first = nullptr;
+    std::size_t stride = 0;
+};
+
+void clearUndeliveredRows(const jpeg_decompress_struct& info, const DeliveredRows& rows) {
+    if (rows.first == nullptr) return;
     std::size_t rowSize = std::size_t{info.output_width} * info.output_components;
-    std::size_t delivered = rowSize * info.output_scanline;
-    std::memset(pixels + delivered, 0, rowSize * info.output_height - delivered);
+    for (JDIMENSION row = info.output_scanline; row < info.output_height; ++row) {
+        std::memset(rows.first + row * rows.stride, 0, rowSize);
+    }
 }
 
-JpegFailure failureAfterJump(const JpegErrorManager& errors, const JpegScanLimit& scans) {
-    if (scans.exceeded) return JpegFailure::TooManyScans;
+JpegFailure failureAfterJump(const JpegErrorManager& errors, const JpegWorkLimit& work) {
+    if (work.hit == JpegLimitHit::Scans) return JpegFailure::TooManyScans;
+    if (work.hit == JpegLimitHit::Work) return JpegFailure::TooMuchWork;
     int code = errors.standard.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return JpegFailure::NoMemory;
     return JpegFailure::Undecodable;
 }
 
+// The checks that need only the header.
+JpegFailure refusalAfterHeader(const jpeg_decompress_struct& info, std::uint64_t pixelLimit) {
+    if (!showableComponents(info.num_components)) return JpegFailure::NotShowable;
+    std::uint64_t pixelCount = std::uint64_t{info.image_width} * info.image_height;
+    if (pixelCount > pixelLimit) return JpegFailure::TooManyPixels;
+    return JpegFailure::None;
+}
+
 }  // namespace
 
 // Only plain data lives in this frame: the error path leaves it through longjmp.
-JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t size) {
-    image.freePixels();
+JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* data,
+                           std::size_t size) {
     jpeg_decompress_struct info{};
     JpegErrorManager errors;
-    JpegScanLimit scans;
+    JpegWorkLimit work;
+    DeliveredRows rows;
     info.err = jpeg_std_error(&errors.standard);
     errors.standard.error_exit = jpegErrorExit;
     if (setjmp(errors.jumpBuffer) != 0) {
-        clearUndeliveredRows(info, image.pixels);
+        clearUndeliveredRows(info, rows);
         jpeg_destroy_decompress(&info);
-        return failureAfterJump(errors, scans);
+        return failureAfterJump(errors, work);
     }
     jpeg_create_decompress(&info);
     useMemorySource(&info, data, size);
-    limitScans(&info, scans);
+    limitWork(&info, work);
     std::uint64_t pixelLimit = imagePixelLimit();
     limitLibraryMemory(&info, pixelLimit);
     jpeg_read_header(&info, TRUE);
     // Checked before the library allocates its buffers for the picture, and before ours.
-    std::uint64_t pixelCount = std::uint64_t{info.image_width} * info.image_height;
-    if (pixelCount > pixelLimit) {
-        jpeg_destroy_decompress(&info);
-        return JpegFailure::TooManyPixels;
+    JpegFailure refusal = refusalAfterHeader(info, pixelLimit);
+    if (refusal == JpegFailure::None && !destination.chooseColours(info)) {
+        refusal = JpegFailure::Declined;
     }
-    scans.maxScans = jpegScanLimit(pixelCount, pixelLimit);
+    if (refusal != JpegFailure::None) {
+        jpeg_destroy_decompress(&info);
+        return refusal;
+    }
+    work.maxScans = jpegScanLimit(std::uint64_t{info.image_width} * info.image_height, pixelLimit);
+    work.maxWork = jpegWorkBudget(pixelLimit);
+    // A picture of several scans is read whole here, within the limits, before rows are asked
+    // for: a picture refused on the way has cost no rows.
     jpeg_start_decompress(&info);
-
-    std::size_t rowSize = std::size_t{info.output_width} * info.output_components;
-    image.pixels = allocatePixels(info, rowSize);
-    image.bitsPerPixel = 8 * info.num_components;
-    image.width = static_cast<int>(info.output_width);
-    image.height = static_cast<int>(info.output_height);
-    image.adobeInk_ = info.saw_Adobe_marker != FALSE;
-    // Straight into the picture's own rows: no row buffer and no copy.
-    JSAMPROW rows[kRowsPerRead];
+    rows.first = destination.rows(info, &rows.stride);
+    if (rows.first == nullptr) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 1);
+    // Straight into the destination's rows: no row buffer and no copy.
+    JSAMPROW batch[kRowsPerRead];
     while (info.output_scanline < info.output_height) {
         JDIMENSION first = info.output_scanline;
         JDIMENSION count = std::min(kRowsPerRead, info.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = image.pixels + (first + i) * rowSize;
-        jpeg_read_scanlines(&info, rows, count);
+        for (JDIMENSION i = 0; i < count; ++i) batch[i] = rows.first + (first + i) * rows.stride;
+        jpeg_read_scanlines(&info, batch, count);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return JpegFailure::None;
+}
+
+JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t size) {
+    // The picture's own rows, top first, in the library's usual colours.
+    class ImageRows final : public JpegDestination {
+      public:
+        explicit ImageRows(JpegImage& image) : image_(image) {}
+
+        bool chooseColours(jpeg_decompress_struct&) override { return true; }
+
+        unsigned char* rows(const jpeg_decompress_struct& info, std::size_t* rowStride) override {
+            std::size_t rowSize = std::size_t{info.output_width} * info.output_components;
+            if (info.output_height != 0 && rowSize > SIZE_MAX / info.output_height) return nullptr;
+            auto* pixels = static_cast<unsigned char*>(std::malloc(rowSize * info.output_height));
+            if (pixels == nullptr) return nullptr;
+            image_.pixels = pixels;
+            image_.bitsPerPixel = 8 * info.num_components;
+            image_.width = static_cast<int>(info.output_width);
+            image_.height = static_cast<int>(info.output_height);
+            image_.adobeInk_ = info.saw_Adobe_marker != FALSE;
+            *rowStride = rowSize;
+            return pixels;
+        }
+
+      private:
+        JpegImage& image_;
+    };
+
+    image.freePixels();
+    ImageRows destination(image);
+    return decodeJpegInto(destination, data, size);
 }
 
 }  // namespace pocketlaunch::detail

@@ -30,14 +30,48 @@ void skipWithinBuffer(j_decompress_ptr info, long count) {
     source->bytes_in_buffer -= skipped;
 }
 
-// Called before each piece of input the decoder absorbs, so at the latest at the first row of
-// a new scan.
-void stopAfterTooManyScans(j_common_ptr common) {
-    auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    auto* limit = reinterpret_cast<JpegScanLimit*>(info->progress);
-    if (info->input_scan_number <= limit->maxScans) return;
-    limit->exceeded = true;
+// The work of one scan: its blocks (MCUs x blocks in each, one block an MCU when the scan has
+// one component) x its band and the overhead of its coding.
+std::uint64_t scanWork(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks =
+        std::uint64_t{info.MCUs_per_row} * info.MCU_rows_in_scan * info.blocks_in_MCU;
+    auto band = static_cast<std::uint64_t>(info.Se - info.Ss + 1);
+    std::uint64_t overhead =
+        info.arith_code != FALSE ? kJpegArithmeticBlockOverhead : kJpegHuffmanBlockOverhead;
+    return blocks * (band + overhead);
+}
+
+// The work of the output pass of a picture of several scans: every block of every component.
+std::uint64_t outputPassWork(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    return blocks * (DCTSIZE2 + kJpegHuffmanBlockOverhead);
+}
+
+bool hasSeveralScans(const jpeg_decompress_struct& info) {
+    return info.progressive_mode != FALSE || info.comps_in_scan < info.num_components;
+}
+
+[[noreturn]] void stopDecode(j_decompress_ptr info, JpegWorkLimit& limit, JpegLimitHit hit) {
+    limit.hit = hit;
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jumpBuffer, 1);
+}
+
+// Called before each piece of input the decoder absorbs (an MCU row, or the markers up to the
+// next scan) and before each call for output rows, so at the latest before the first row of a
+// new scan, whose layout is set up by then.
+void stopPastTheLimits(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto& limit = *reinterpret_cast<JpegWorkLimit*>(info->progress);
+    if (info->input_scan_number > limit.maxScans) stopDecode(info, limit, JpegLimitHit::Scans);
+    if (info->input_scan_number == limit.chargedScan) return;
+    if (limit.chargedScan == 0 && hasSeveralScans(*info)) limit.work = outputPassWork(*info);
+    limit.chargedScan = info->input_scan_number;
+    limit.work += scanWork(*info);
+    if (limit.work > limit.maxWork) stopDecode(info, limit, JpegLimitHit::Work);
 }
 
 // Room for the coefficients of a four-component picture (2 bytes a sample) and the library's
@@ -73,9 +107,16 @@ int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit) {
     return scans < kMaxJpegScans ? static_cast<int>(scans) : kMaxJpegScans;
 }
 
-void limitScans(j_decompress_ptr info, JpegScanLimit& limit) {
-    limit.standard.progress_monitor = stopAfterTooManyScans;
-    limit.exceeded = false;
+std::uint64_t jpegWorkBudget(std::uint64_t pixelLimit) {
+    std::uint64_t blocks = pixelLimit / DCTSIZE2 + (pixelLimit % DCTSIZE2 != 0 ? 1 : 0);
+    return blocks > UINT64_MAX / kJpegWorkAtLimit ? UINT64_MAX : blocks * kJpegWorkAtLimit;
+}
+
+void limitWork(j_decompress_ptr info, JpegWorkLimit& limit) {
+    limit.standard.progress_monitor = stopPastTheLimits;
+    limit.work = 0;
+    limit.chargedScan = 0;
+    limit.hit = JpegLimitHit::None;
     info->progress = &limit.standard;
 }
 

@@ -7,7 +7,15 @@
 #include "support/files/error_box.h"
 #include "support/files/file_access.h"
 #include "support/image/image.h"
+#include "support/image/jpeg_decode.h"
+#include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
+
+#include <jpeglib.h>
+
+using pocketlaunch::detail::decodeJpegInto;
+using pocketlaunch::detail::JpegDestination;
+using pocketlaunch::detail::JpegFailure;
 
 namespace {
 
@@ -43,6 +51,73 @@ int magnitude(int value) {
     return value < 0 ? -value : value;
 }
 
+// A colour or grey JPEG decoded straight into a new bitmap's rows: libjpeg-turbo writes blue,
+// green, red itself, so the picture needs no pixels of its own and no copy. Inks (CMYK) need
+// the picture's own conversion, and a libjpeg without turbo's colour extensions cannot write
+// blue first: those are declined.
+class BitmapRows final : public JpegDestination {
+  public:
+    explicit BitmapRows(HWND window) : window_(window) {}
+
+    bool chooseColours(jpeg_decompress_struct& info) override {
+#ifdef JCS_EXTENSIONS
+        J_COLOR_SPACE source = info.jpeg_color_space;
+        if (source != JCS_GRAYSCALE && source != JCS_YCbCr && source != JCS_RGB) return false;
+        info.out_color_space = JCS_EXT_BGR;
+        return true;
+#else
+        (void)info;
+        return false;
+#endif
+    }
+
+    unsigned char* rows(const jpeg_decompress_struct& info, std::size_t* rowStride) override {
+        unsigned char* rows = nullptr;
+        bitmap_ = createBitmap(window_, static_cast<int>(info.output_width),
+                               static_cast<int>(info.output_height), &rows, rowStride);
+        return bitmap_ != nullptr ? rows : nullptr;
+    }
+
+    // The bitmap once rows were handed out (rows a failed decode never reached are cleared),
+    // else nullptr.
+    HBITMAP bitmap() const {
+        return bitmap_;
+    }
+
+  private:
+    HWND window_;
+    HBITMAP bitmap_ = nullptr;
+};
+
+// The picture loaded into the image, copied at its own size into a new bitmap's cleared rows:
+// padding and rows the picture does not fill stay zero, and no third copy of it is made.
+HBITMAP bitmapThroughThePicture(HWND window, Image& image, unsigned char* data, int size) {
+    image.loadMemory(data, size);
+    int width = magnitude(image.width);
+    int height = magnitude(image.height);
+    if (width == 0 || height == 0) return nullptr;
+    unsigned char* rows = nullptr;
+    std::size_t rowStride = 0;
+    HBITMAP bitmap = createBitmap(window, width, height, &rows, &rowStride);
+    // A copy that fails (no memory to convert the picture) would pass blank rows off as the
+    // picture.
+    if (bitmap != nullptr && image.copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0,
+                                               16, 8, 0, 0, width, height) != kImageDone) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
+}
+
+// The JPEG straight into a bitmap, or false when it was declined and must go through the
+// picture.
+bool bitmapStraightFromJpeg(HWND window, const unsigned char* data, int size, HBITMAP* bitmap) {
+    BitmapRows rows(window);
+    JpegFailure failure = decodeJpegInto(rows, data, static_cast<std::size_t>(size));
+    *bitmap = rows.bitmap();
+    return failure != JpegFailure::Declined;
+}
+
 }  // namespace
 
 HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
@@ -61,27 +136,14 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     }
     // A TgaImage takes the file buffer and frees it itself; a JpegImage leaves it here.
     bool imageTakesData = dynamic_cast<TgaImage*>(image) != nullptr;
-    image->loadMemory(data, size);
-    int width = magnitude(image->width);
-    int height = magnitude(image->height);
     HBITMAP bitmap = nullptr;
-    if (width != 0 && height != 0) {
-        // The picture goes straight into the section's cleared rows, at its own size: padding
-        // and rows the picture does not fill stay zero, and no third copy of it is made.
-        unsigned char* rows = nullptr;
-        std::size_t rowStride = 0;
-        bitmap = createBitmap(window, width, height, &rows, &rowStride);
-        // A copy that fails (no memory to convert the picture) would pass blank rows off as the
-        // picture.
-        if (bitmap != nullptr &&
-            image->copyRgbInto(rows, 0, 3, static_cast<int>(rowStride), 8, 8, 8, 0, 16, 8, 0, 0,
-                               width, height) != kImageDone) {
-            DeleteObject(bitmap);
-            bitmap = nullptr;
-        }
+    if (dynamic_cast<JpegImage*>(image) == nullptr ||
+        !bitmapStraightFromJpeg(window, data, size, &bitmap)) {
+        bitmap = bitmapThroughThePicture(window, *image, data, size);
     }
     delete image;
     if (!imageTakesData) std::free(data);
-    if (width == 0 || height == 0) showErrorBox(kMessageText, "file not found", MB_OK);
+    // Whatever failed, from a damaged file to memory running out, the user learns of it.
+    if (bitmap == nullptr) showErrorBox(kMessageText, "file not found", MB_OK);
     return bitmap;
 }

@@ -23,6 +23,7 @@ namespace {
 using pocketlaunch::detail::decodeJpeg;
 using pocketlaunch::detail::JpegFailure;
 using pocketlaunch::detail::jpegScanLimit;
+using pocketlaunch::detail::jpegWorkBudget;
 using pocketlaunch::detail::kMaxJpegScans;
 
 Bytes jpegFile(const char* name) {
@@ -189,8 +190,12 @@ TEST(JpegLimits, LargerPicturesMayHaveFewerScans) {
     EXPECT_EQ(jpegScanLimit(kDefaultImagePixelLimit, kDefaultImagePixelLimit), 32);
     EXPECT_EQ(jpegScanLimit(64 * 64, 64 * 64 * 2), 64);
 
+    // 4:2:0 scans of one component, which walk fewer blocks than the budget allows.
     EmptyScanJpeg file;
     file.width = file.height = 64;
+    file.components = 3;
+    file.firstSampling = 0x22;
+    file.componentsPerScan = 1;
     file.scans = 64;
     ScopedPixelLimit limit(64 * 64 * 2);
     JpegImage image;
@@ -229,19 +234,56 @@ TEST(JpegLimits, DefaultLimitRefusesAHugeDeclaredPicture) {
     EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooManyPixels);
 }
 
-// Coefficients of ten components take 20 bytes a pixel, twice what the library may hold for
-// each pixel the limit allows; three components fit.
-TEST(JpegLimits, TheLibrarysOwnMemoryIsCapped) {
-    EmptyScanJpeg file;
-    file.width = file.height = 2048;
-    file.components = 10;
-    file.scans = 3;
-    ScopedPixelLimit limit(2048 * 2048);
-    JpegImage image;
-    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::NoMemory);
-    EXPECT_EQ(image.pixels, nullptr);
-    file.components = 3;
-    EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None);
+// Nothing can show two components or more than four: such pictures are refused before the
+// library allocates anything for them (ten components once took 495 MB and gave black).
+TEST(JpegLimits, OnlyGreyColourAndInkPicturesAreDecoded) {
+    for (int components : {1, 2, 3, 4, 5, 10}) {
+        EmptyScanJpeg file;
+        file.width = file.height = 16;
+        file.components = components;
+        file.scans = 3;
+        JpegImage image;
+        bool showable = components == 1 || components == 3 || components == 4;
+        EXPECT_EQ(decode(image, file.bytes()),
+                  showable ? JpegFailure::None : JpegFailure::NotShowable)
+            << components;
+        EXPECT_EQ(image.pixels != nullptr, showable) << components;
+    }
+}
+
+// A picture may do 1000 coefficients' work for each block of one component at the pixel limit:
+// at a limit of 64 x 64 pixels (64 blocks) a 64 x 64 picture of n components pays 72 a block
+// for its output pass and, for each DC scan of all its components, 9 a block when Huffman-coded
+// and 65 when arithmetic-coded. With Huffman coding one of three components may then have 29
+// scans and one of four 19; with arithmetic coding 4 and 2. The scan limit alone lets all have
+// 32.
+TEST(JpegLimits, TheWorkIsBudgeted) {
+    ScopedPixelLimit limit(64 * 64);
+    ASSERT_EQ(jpegWorkBudget(64 * 64), 1000u * 64);
+    ASSERT_EQ(jpegScanLimit(64 * 64, 64 * 64), 32);
+    struct Coding {
+        bool arithmetic;
+        int restartInterval;
+    };
+    for (Coding coding : {Coding{false, 0}, Coding{true, 0}, Coding{false, 1}, Coding{true, 1}}) {
+        for (int components : {3, 4}) {
+            EmptyScanJpeg file;
+            file.width = file.height = 64;
+            file.components = components;
+            file.arithmetic = coding.arithmetic;
+            file.restartInterval = coding.restartInterval;
+            int huffmanScans = components == 3 ? 29 : 19;
+            int arithmeticScans = components == 3 ? 4 : 2;
+            file.scans = coding.arithmetic ? arithmeticScans : huffmanScans;
+            JpegImage image;
+            EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None)
+                << components << " " << coding.arithmetic << " " << coding.restartInterval;
+            file.scans += 1;
+            EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooMuchWork)
+                << components << " " << coding.arithmetic << " " << coding.restartInterval;
+            EXPECT_EQ(image.pixels, nullptr);
+        }
+    }
 }
 
 }  // namespace

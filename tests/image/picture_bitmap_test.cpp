@@ -13,8 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "empty_scan_jpeg.h"
 #include "image_test_support.h"
 #include "libjpeg_reference.h"
+#include "support/image/jpeg_image.h"
 #include "tga_test_file.h"
 
 namespace {
@@ -171,6 +173,57 @@ TEST_F(PictureBitmap, FailuresShowTheirBoxAndGiveNoBitmap) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "file not found: some file\n");
 }
 
+// The rows a JpegImage delivers through copyRgbInto at the picture's size, in a bitmap's layout;
+// empty when the picture does not load far enough to have a size.
+Bytes rowsThroughThePicture(const Bytes& jpeg) {
+    JpegImage image;
+    image.loadMemory(const_cast<unsigned char*>(jpeg.data()), static_cast<int>(jpeg.size()));
+    if (image.width == 0 || image.height == 0) return {};
+    int rowStride = (image.width * 3 + 3) & ~3;
+    Bytes rows(static_cast<std::size_t>(rowStride) * image.height, 0);
+    EXPECT_EQ(image.copyRgbInto(rows.data(), 0, 3, rowStride, 8, 8, 8, 0, 16, 8, 0, 0, image.width,
+                                image.height),
+              kImageDone);
+    return rows;
+}
+
+// Colour and grey JPEGs are decoded straight into the bitmap's rows, CMYK ones through the
+// picture; either way the bitmap holds what the picture delivers, damaged files too.
+TEST_F(PictureBitmap, JpegBitmapsHoldWhatThePictureDelivers) {
+    for (const char* file :
+         {"jpeg/jpeg_2x1_q90.jpg", "jpeg/jpeg_2x2_q100.jpg", "jpeg/jpeg_cmyk.jpg",
+          "jpeg/jpeg_grey.jpg", "jpeg/jpeg_rgb420_progressive.jpg", "jpeg/jpeg_rgb420_q85.jpg",
+          "jpeg/jpeg_rgb444_q85.jpg", "damaged/jpeg_prog_trunc50.jpg",
+          "damaged/jpeg_prog_trunc_midscan.jpg", "damaged/jpeg_trunc50.jpg",
+          "damaged/jpeg_soi_garbage.jpg"}) {
+        Bytes jpeg = readBytes(testDataPath(file));
+        Bytes expected = rowsThroughThePicture(jpeg);
+        std::string messages;
+        HBITMAP handle = load(place(jpeg, ".jpg"), &messages);
+        if (expected.empty()) {
+            EXPECT_EQ(handle, nullptr) << file;
+            continue;
+        }
+        ASSERT_NE(handle, nullptr) << file;
+        EXPECT_EQ(takeBitmap(handle).pixels, expected) << file;
+    }
+}
+
+// With the pixel limit off, 140 bytes can declare 65,500 x 65,500 pixels: too large for a
+// bitmap, which is found out before any row is decoded, and shown as a failure.
+TEST_F(PictureBitmap, AJpegTooLargeForABitmapShowsTheBox) {
+    EmptyScanJpeg file;
+    file.width = file.height = 65500;
+    file.progressive = false;
+    std::string picture = place(file.bytes(), ".jpg");
+    ScopedPixelLimit limit(UINT64_MAX);
+    std::string messages;
+    EXPECT_EQ(load(picture, &messages), nullptr);
+#ifndef _WIN32  // only the POSIX layer's boxes print their text
+    EXPECT_EQ(messages.substr(messages.find("file not found")), "file not found: some file\n");
+#endif
+}
+
 TEST_F(PictureBitmap, PicturesOverThePixelLimitShowTheBox) {
     std::string tga = place(readBytes(testDataPath("tga/tga24_bl_raw.tga")), ".tga");
     std::string jpeg = place(readBytes(testDataPath("jpeg/jpeg_rgb420_q85.jpg")), ".jpg");
@@ -220,7 +273,7 @@ int bitmapWithLittleRoom(const std::string& picture, rlim_t spareMegabytes) {
 }
 
 // An 8-bit picture of 16 MB is read in place, but its 48 MB of bitmap rows do not fit in what
-// the process may have.
+// the process may have: no bitmap, and the box says so.
 TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
     if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     TgaTestFile file;
@@ -230,13 +283,13 @@ TEST_F(PictureBitmap, NoMemoryForTheBitmapGivesNoBitmap) {
     file.height = 4000;
     file.pixels.assign(4000u * 4000u, 0x80);
     std::string picture = place(file.bytes(), ".tga");
-    // No message: the file itself was read and the failure came later.
-    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 40)), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 40)), ::testing::ExitedWithCode(0),
+                "^file not found: some file\n$");
 }
 
 // The CMYK picture with its frame header claiming 4000 x 4000 pixels: its 64 MB of samples and
 // 48 MB of bitmap rows fit in 130 MB, the 48 MB for converting its inks to colours do not. A
-// blank bitmap must not pass for the picture.
+// blank bitmap must not pass for the picture, and the box says so.
 TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
     if (const std::string why = addressSpaceLimitMissing(); !why.empty()) GTEST_SKIP() << why;
     Bytes jpeg = readBytes(testDataPath("jpeg/jpeg_cmyk.jpg"));
@@ -246,7 +299,8 @@ TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
     jpeg[frame + 5] = jpeg[frame + 7] = 4000 >> 8;
     jpeg[frame + 6] = jpeg[frame + 8] = 4000 & 0xFF;
     std::string picture = place(jpeg, ".jpg");
-    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0),
+                "file not found: some file\n$");
 }
 #endif  // _WIN32
 

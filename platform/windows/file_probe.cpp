@@ -1,22 +1,43 @@
 #include "platform/file_probe.h"
 
+#include <string>
+
 #include "platform/windows_ce.h"
+#include "system_message.h"
 #include "wide_path.h"
 
 namespace pocketlaunch::detail {
 
-bool platformFileHasContent(const char* cePath) {
-    HANDLE file = CreateFileW(widePath(cePath).c_str(), GENERIC_READ,
+namespace {
+
+bool fail(std::string* whyNot, std::string reason) {
+    if (whyNot != nullptr) *whyNot = std::move(reason);
+    return false;
+}
+
+}  // namespace
+
+bool platformFileHasContent(const char* cePath, std::string* whyNot) {
+    std::wstring path = widePath(cePath);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
+                      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return fail(whyNot, folder ? "it is a folder" : systemMessage(error));
+    }
     // A device ("NUL", "COM1") may give bytes or wait: only a file on a disk counts.
     unsigned char first = 0;
     DWORD got = 0;
-    bool hasContent =
-        GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, &first, 1, &got, nullptr) && got == 1;
+    const char* problem = GetFileType(file) != FILE_TYPE_DISK                   ? "it is not a regular file"
+                          : !ReadFile(file, &first, 1, &got, nullptr)          ? "it cannot be read"
+                          : got != 1                                           ? "it is empty"
+                                                                               : nullptr;
     CloseHandle(file);
-    return hasContent;
+    return problem == nullptr || fail(whyNot, problem);
 }
 
 }  // namespace pocketlaunch::detail

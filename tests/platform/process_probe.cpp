@@ -1,11 +1,13 @@
 // A program for the tests to start: it writes what it was given (arguments, session, signal
 // mask and dispositions, open descriptors) to "probe_report.txt" in its own folder, then waits
-// to be ended, at most a minute.
+// to be ended, at most a minute; with POCKETLAUNCH_PROBE_SECONDS set it ends by itself (exit
+// code 0) after that many seconds.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     std::fclose(out);
     // Appears whole, so that a reader never sees half of it.
     std::rename(partial.c_str(), report.c_str());
+    if (const char* seconds = std::getenv("POCKETLAUNCH_PROBE_SECONDS")) {
+        sleep(static_cast<unsigned>(std::atoi(seconds)));
+        return 0;
+    }
     alarm(60);
     for (;;) pause();
 }

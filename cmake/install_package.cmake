@@ -103,7 +103,9 @@ foreach(size IN LISTS sizes)
             COMPONENT launcher)
 endforeach()
 
-# The desktop-entry template: @GAME_FOLDER@ stands for the game's program folder.
+# The desktop-entry template: @GAME_FOLDER@ stands for the game's program folder, @GAME_NAME@
+# for the game's name.
+set(POCKETLAUNCH_DESKTOP_NAME "@GAME_NAME@")
 set(POCKETLAUNCH_DESKTOP_EXEC "\"@GAME_FOLDER@/launcher\"")
 set(POCKETLAUNCH_DESKTOP_FOLDER "@GAME_FOLDER@")
 set(POCKETLAUNCH_DESKTOP_ICON "pocketlaunch")

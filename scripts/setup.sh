@@ -2,11 +2,12 @@
 # Installs the Debian packages the build, the tests and the benchmarks need (run as root).
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
 # the box's fallback; xdotool and ImageMagick let a test find, look at and close the box.
+# libxcb1-dev gives the headers of the X window look-up (libxcb itself is loaded at run time).
 set -euo pipefail
 
 packages=(
   cmake g++ clang libclang-rt-14-dev make pkg-config
-  libjpeg62-turbo-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libjpeg62-turbo-dev libsdl2-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libinih-dev python3-pil
   xvfb x11-apps x11-utils xfonts-base xdotool imagemagick valgrind
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it; a
-# second launcher while the first one's hidden window exists starts nothing; a missing, empty or
+# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it and
+# keeps a second launcher out while it runs; a second launcher while the first one's hidden
+# window exists starts nothing; a missing, empty or
 # unstartable game shows its box, found here by its caption, and gives its exit code; a fault
 # under the crash guard gives 70.
 # Usage: launcher_under_wine.sh launcher.exe game_probe.exe crash_guard_probe.exe scratch-folder
+#        game-command-line
 set -uo pipefail
-launcher=$1 game=$2 crash_probe=$3 scratch=$4
+launcher=$1 game=$2 crash_probe=$3 scratch=$4 game_arguments=$5
 failures=0
 
 fail() {
@@ -62,16 +64,32 @@ wait_for_file() {
     return 1
 }
 
-# The game starts with the fixed command line and runs on after the launcher has ended.
+# The game starts with the fixed command line and runs on after the launcher has ended; while it
+# runs it holds the guard, so a second launcher (of another program folder) exits 0 and starts
+# nothing; once it has ended the next launcher starts its game.
 folder=$(program_folder "$game")
+second=$(program_folder "$game")
 wine "$folder/launcher.exe"
 status=$?
 [ "$status" -eq 0 ] || fail "start: exit code $status"
 if wait_for_file "$folder/game_started.txt"; then
-    grep -q -- '" -launched' "$folder/game_started.txt" ||
+    # After the quoted program name, the build's command line, if any.
+    expected='"'
+    [ -n "$game_arguments" ] && expected="\" $game_arguments"
+    [[ $(cat "$folder/game_started.txt") == *"$expected" ]] ||
         fail "start: command line $(cat "$folder/game_started.txt")"
     [ -e "$folder/game_ended.txt" ] && fail "start: the game had ended with the launcher"
+    wine "$second/launcher.exe"
+    status=$?
+    [ "$status" -eq 0 ] || fail "launcher while the game runs: exit code $status"
+    [ -e "$folder/game_ended.txt" ] && fail "launcher while the game runs: the game ended first"
     wait_for_file "$folder/game_ended.txt" || fail "start: the game never ended"
+    [ -e "$second/game_started.txt" ] && fail "launcher while the game runs: started its game"
+    # The file is written just before the game's process ends.
+    sleep 1
+    wine "$second/launcher.exe"
+    wait_for_file "$second/game_started.txt" || fail "launcher after the game ended: no game"
+    wait_for_file "$second/game_ended.txt"
 else
     fail "start: the game did not start"
 fi

@@ -20,6 +20,7 @@ dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture a
 packages+=(
   g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
   libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64
+  libxcb1-dev:arm64
 )
 
 missing=()

@@ -2,11 +2,11 @@
 #include <spawn.h>
 #include <sys/types.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handed_descriptor.h"
@@ -108,8 +108,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     int handed = std::exchange(descriptorForNextProcess, -1);
     if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, kHandedDescriptor);
     if (!inheritHandles) {
-        posix_spawn_file_actions_addclosefrom_np(&actions,
-                                                 handed >= 0 ? kHandedDescriptor + 1 : 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, handed >= 0 ? kHandedDescriptor + 1 : 3);
     }
     std::string directory =
         currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory).c_str()) : "";

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "handed_descriptor.h"
 #include "platform/window_guard.h"
 #include "platform/windows_ce.h"
-#include "handed_descriptor.h"
 #include "standard_error.h"
 #include "window_marker.h"
 #include "x_windows.h"

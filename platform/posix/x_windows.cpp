@@ -113,8 +113,8 @@ std::string encodeName(LPCWSTR name, bool utf8, bool& fits) {
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 bool nameIs(LPCWSTR wanted, std::string_view held, bool utf8) {
@@ -136,8 +136,8 @@ class Display {
     std::vector<xcb_atom_t> atoms(const std::vector<std::string_view>& names) {
         std::vector<xcb_intern_atom_cookie_t> cookies;
         for (std::string_view name : names) {
-            cookies.push_back(xcb_.internAtom(connection_, 1, static_cast<uint16_t>(name.size()),
-                                              name.data()));
+            cookies.push_back(
+                xcb_.internAtom(connection_, 1, static_cast<uint16_t>(name.size()), name.data()));
         }
         std::vector<xcb_atom_t> result;
         for (xcb_intern_atom_cookie_t cookie : cookies) {
@@ -152,8 +152,8 @@ class Display {
     // them one level down).
     std::vector<xcb_window_t> topLevelWindows(xcb_atom_t clientList) {
         std::vector<xcb_window_t> roots;
-        for (xcb_screen_iterator_t screen = xcb_.roots(xcb_.getSetup(connection_));
-             screen.rem > 0; xcb_.nextScreen(&screen)) {
+        for (xcb_screen_iterator_t screen = xcb_.roots(xcb_.getSetup(connection_)); screen.rem > 0;
+             xcb_.nextScreen(&screen)) {
             roots.push_back(screen.data->root);
         }
         std::vector<xcb_query_tree_cookie_t> trees;
@@ -165,8 +165,7 @@ class Display {
                 xcb_.queryTreeReply(connection_, cookie, nullptr));
             if (tree == nullptr) continue;
             const xcb_window_t* children = xcb_.treeChildren(tree.get());
-            windows.insert(windows.end(), children,
-                           children + xcb_.treeChildrenLength(tree.get()));
+            windows.insert(windows.end(), children, children + xcb_.treeChildrenLength(tree.get()));
         }
         for (const PropertyReply& list : lists) {
             if (list == nullptr || list->format != 32) continue;
@@ -227,14 +226,16 @@ bool xWindowExists(LPCWSTR className, LPCWSTR title) {
     if (xcb == nullptr) return false;
     Display display(*xcb);
     if (!display.reached()) return false;
-    std::vector<xcb_atom_t> atoms = display.atoms({"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING"});
+    std::vector<xcb_atom_t> atoms =
+        display.atoms({"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING"});
     std::vector<xcb_window_t> windows = display.topLevelWindows(atoms[0]);
 
     std::vector<PropertyReply> classes =
         display.properties(windows, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     std::vector<xcb_window_t> ofClass;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (classes[i] != nullptr && nameIs(className, classPart(display.text(classes[i])), false)) {
+        if (classes[i] != nullptr &&
+            nameIs(className, classPart(display.text(classes[i])), false)) {
             ofClass.push_back(windows[i]);
         }
     }

@@ -25,19 +25,23 @@ bool platformFileHasContent(const char* cePath, std::string* whyNot) {
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesW(path.c_str());
-        bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
-                      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return fail(whyNot, folder ? "it is a folder" : systemMessage(error));
     }
     // A device ("NUL", "COM1") may give bytes or wait: only a file on a disk counts.
     unsigned char first = 0;
     DWORD got = 0;
-    const char* problem = GetFileType(file) != FILE_TYPE_DISK                   ? "it is not a regular file"
-                          : !ReadFile(file, &first, 1, &got, nullptr)          ? "it cannot be read"
-                          : got != 1                                           ? "it is empty"
-                                                                               : nullptr;
+    std::string problem;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        problem = "it is not a regular file";
+    } else if (!ReadFile(file, &first, 1, &got, nullptr)) {
+        problem = systemMessage(GetLastError());
+    } else if (got != 1) {
+        problem = "it is empty";
+    }
     CloseHandle(file);
-    return problem == nullptr || fail(whyNot, problem);
+    return problem.empty() || fail(whyNot, problem);
 }
 
 }  // namespace pocketlaunch::detail

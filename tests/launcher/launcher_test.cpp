@@ -110,8 +110,8 @@ TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
         // The standard streams and the launcher's marker, which keeps the guard while the game
         // runs; nothing else.
         EXPECT_EQ(game.fds, (std::vector<int>{0, 1, 2, 3}));
-        EXPECT_TRUE(descriptorTarget(game.pid, 3).starts_with(
-            (session_.runtimeFolder() / "pocketlaunch/").string()))
+        EXPECT_TRUE(descriptorTarget(game.pid, 3)
+                        .starts_with((session_.runtimeFolder() / "pocketlaunch/").string()))
             << descriptorTarget(game.pid, 3);
         EXPECT_TRUE(launcherWindowExists());
         killChild(game.pid);
@@ -381,8 +381,8 @@ class LauncherOnDisplayTest : public LauncherTest {
             GTEST_SKIP() << "needs Xvfb and libxcb1-dev (scripts/setup.sh)";
         }
         StartedProgram screen = startProgram(
-            POCKETLAUNCH_XVFB, {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"},
-            Streams::piped);
+            POCKETLAUNCH_XVFB,
+            {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::piped);
         display_ = ":" + readLine(screen.output);
         ASSERT_NE(display_, ":");
         setenv("DISPLAY", display_.c_str(), 1);
@@ -391,8 +391,8 @@ class LauncherOnDisplayTest : public LauncherTest {
     // A window of that class and those titles ("-" for none) while the result lives.
     StartedProgram showWindow(const std::string& className, const std::string& netTitle,
                               const std::string& title) {
-        StartedProgram window = startProgram(POCKETLAUNCH_X_WINDOW_TOOL,
-                                             {className, netTitle, title}, Streams::piped);
+        StartedProgram window =
+            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::piped);
         EXPECT_EQ(readLine(window.output), "ready");
         return window;
     }

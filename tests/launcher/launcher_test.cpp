@@ -328,11 +328,12 @@ TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
     EXPECT_TRUE(childProcesses().empty());
 }
 
-// The guard lasts while the game runs: the game keeps the launcher's marker open.
+// The guard lasts while the game runs: the game keeps the launcher's marker open. The game runs
+// until the test ends it (a game running a few seconds, whatever the machine's pace).
 TEST_F(LauncherTest, RunningGameKeepsASecondLauncherOutUntilItEnds) {
     if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
     installGame();
-    setenv("POCKETLAUNCH_PROBE_SECONDS", "3", 1);
+    setenv("POCKETLAUNCH_PROBE_END", "end_game", 1);
     ProbeReport game = launchGame();
     ASSERT_GT(game.pid, 0);
     EXPECT_EQ(game.fds, (std::vector<int>{0, 1, 2, 3}));
@@ -343,13 +344,15 @@ TEST_F(LauncherTest, RunningGameKeepsASecondLauncherOutUntilItEnds) {
     EXPECT_EQ(childProcesses(), std::vector<pid_t>{game.pid});
     EXPECT_FALSE(fs::exists(folder_ / "probe_report.txt"));
 
+    std::ofstream(folder_ / "end_game").flush();
     EXPECT_EQ(waitForExit(game.pid), 0);  // ended by itself
+    fs::remove(folder_ / "end_game");
     EXPECT_FALSE(launcherWindowExists());
     ProbeReport next = launchGame();
-    unsetenv("POCKETLAUNCH_PROBE_SECONDS");
+    unsetenv("POCKETLAUNCH_PROBE_END");
     ASSERT_GT(next.pid, 0);
     EXPECT_NE(next.pid, game.pid);
-    waitForExit(next.pid);
+    killChild(next.pid);
 }
 
 TEST_F(LauncherTest, KilledGameReleasesTheGuard) {

@@ -76,7 +76,7 @@ if wait_for_file "$folder/game_started.txt"; then
     # After the quoted program name, the build's command line, if any.
     expected='"'
     [ -n "$game_arguments" ] && expected="\" $game_arguments"
-    [[ $(cat "$folder/game_started.txt") == *"$expected" ]] ||
+    [[ $(tr -d '\r' <"$folder/game_started.txt") == *"$expected" ]] ||
         fail "start: command line $(cat "$folder/game_started.txt")"
     [ -e "$folder/game_ended.txt" ] && fail "start: the game had ended with the launcher"
     wine "$second/launcher.exe"

@@ -5,7 +5,9 @@
 // looks for X windows. Then checks that the launcher loads SDL2 only when it shows a box on a
 // display, and libxcb only on a display.
 //
-// Usage: launcher_bench [runs]   (default 500; run it under xvfb-run for the display cases)
+// Usage: launcher_bench [runs]   (default 500). For the display cases run it on a display with
+// other clients, as a desktop has, or under xvfb-run -a -s -noreset: a bare Xvfb resets itself
+// whenever its last client leaves, and the next connection waits some 0.5 s for that.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

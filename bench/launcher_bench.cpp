@@ -1,9 +1,13 @@
 // Start-up cost of the launcher against a plain C program that only starts the same game: wall
 // time from start to exit, CPU time and peak memory (ru_maxrss from wait4), taking turns in one
 // run; the C program once as it is and once starting the game in its own session, as the
-// launcher does. Then checks that the launcher loads SDL2 only when it shows a box on a display.
+// launcher does. Without a display, then (when DISPLAY is set) on it, where the launcher also
+// looks for X windows. Then checks that the launcher loads SDL2 only when it shows a box on a
+// display, and libxcb only on a display.
 //
-// Usage: launcher_bench [runs]   (default 500; run it under xvfb-run to see the dialog case)
+// Usage: launcher_bench [runs]   (default 500). For the display cases run it on a display with
+// other clients, as a desktop has, or under xvfb-run -a -s -noreset: a bare Xvfb resets itself
+// whenever its last client leaves, and the next connection waits some 0.5 s for that.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -144,7 +148,7 @@ double medianRatio(const std::vector<Sample>& launcher, const std::vector<Sample
            static_cast<double>(percentile(column(baseline, measure), 0.5));
 }
 
-void compareStartUp(const Folders& folders, int rounds) {
+void compareStartUp(const Folders& folders, int rounds, const std::string& where) {
     std::string game = (folders.program / "install.dat").string();
     const Program programs[] = {
         {"launcher", {(folders.program / "launcher").string()}},
@@ -161,7 +165,7 @@ void compareStartUp(const Folders& folders, int rounds) {
             if (round >= kWarmUpRounds) samples[which].push_back(sample);
         }
     }
-    std::printf("Start-up, %d runs each, game of %ju bytes\n\n", rounds,
+    std::printf("Start-up %s, %d runs each, game of %ju bytes\n\n", where.c_str(), rounds,
                 static_cast<std::uintmax_t>(fs::file_size(game)));
     std::printf("| %-24s | %7s | %7s | %7s | %7s | %7s | %7s |\n", "program", "p10 us", "median",
                 "p90 us", "CPU us", "RSS KiB", "max KiB");
@@ -175,11 +179,12 @@ void compareStartUp(const Folders& folders, int rounds) {
                     medianRatio(samples[0], samples[k], &Sample::cpuMicroseconds),
                     medianRatio(samples[0], samples[k], &Sample::maxRssKiB));
     }
+    std::printf("\n");
 }
 
-// Runs the launcher with the dynamic loader's file log; true when libSDL2 was loaded. With a
-// display the box waits for a click, so the launcher is given a moment and then ended.
-bool loadsSdl(const Folders& folders, bool withDisplay) {
+// Runs the launcher with the dynamic loader's file log; true when library was loaded. A box on
+// a display waits for a click, so there the launcher is given a moment and then ended.
+bool loads(const Folders& folders, const char* library, bool withDisplay) {
     fs::path log = folders.root / "loader";
     setenv("LD_DEBUG", "files", 1);
     setenv("LD_DEBUG_OUTPUT", log.c_str(), 1);
@@ -191,7 +196,7 @@ bool loadsSdl(const Folders& folders, bool withDisplay) {
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
-        return text.str().find("libSDL2") != std::string::npos;
+        return text.str().find(library) != std::string::npos;
     };
     if (withDisplay) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -207,16 +212,29 @@ bool loadsSdl(const Folders& folders, bool withDisplay) {
     return result;
 }
 
-void checkSdlLoading(const Folders& folders, const std::string& display) {
-    std::printf("\nSDL2 loaded by the launcher:\n");
-    std::printf("  game started, no box:            %s\n", loadsSdl(folders, false) ? "yes" : "no");
-    fs::rename(folders.program / "install.dat", folders.program / "game.moved");
-    std::printf("  \"file not found\" box, no display: %s\n",
-                loadsSdl(folders, false) ? "yes" : "no");
+const char* yesOrNo(bool yes) {
+    return yes ? "yes" : "no";
+}
+
+void checkLibraryLoading(const Folders& folders, const std::string& display) {
+    std::printf("Libraries loaded by the launcher:   SDL2  libxcb\n");
+    std::printf("  game started, no display:         %-5s %s\n",
+                yesOrNo(loads(folders, "libSDL2", false)),
+                yesOrNo(loads(folders, "libxcb", false)));
     if (!display.empty()) {
         setenv("DISPLAY", display.c_str(), 1);
-        std::printf("  \"file not found\" box on %s:     %s\n", display.c_str(),
-                    loadsSdl(folders, true) ? "yes" : "no");
+        std::printf("  game started on %-16s  %-5s %s\n", display.c_str(),
+                    yesOrNo(loads(folders, "libSDL2", false)),
+                    yesOrNo(loads(folders, "libxcb", false)));
+        unsetenv("DISPLAY");
+    }
+    fs::rename(folders.program / "install.dat", folders.program / "game.moved");
+    std::printf("  \"file not found\" box, no display: %s\n",
+                yesOrNo(loads(folders, "libSDL2", false)));
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+        std::printf("  \"file not found\" box on %-8s  %s\n", display.c_str(),
+                    yesOrNo(loads(folders, "libSDL2", true)));
         unsetenv("DISPLAY");
     }
     fs::rename(folders.program / "game.moved", folders.program / "install.dat");
@@ -235,8 +253,13 @@ int main(int argc, char** argv) {
     unsetenv("WAYLAND_DISPLAY");
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    compareStartUp(folders, runs);
-    checkSdlLoading(folders, displayName);
+    compareStartUp(folders, runs, "without a display");
+    if (!displayName.empty()) {
+        setenv("DISPLAY", displayName.c_str(), 1);
+        compareStartUp(folders, runs, "on display " + displayName);
+        unsetenv("DISPLAY");
+    }
+    checkLibraryLoading(folders, displayName);
     fs::remove_all(folders.root);
     return 0;
 }

@@ -106,7 +106,9 @@ add_custom_target(pocketlaunch_icon_images ALL DEPENDS ${hicolor}/.done)
 install(DIRECTORY ${hicolor}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
         COMPONENT launcher PATTERN .done EXCLUDE)
 
-# The desktop-entry template: @GAME_FOLDER@ stands for the game's program folder.
+# The desktop-entry template: @GAME_FOLDER@ stands for the game's program folder, @GAME_NAME@
+# for the game's name.
+set(POCKETLAUNCH_DESKTOP_NAME "@GAME_NAME@")
 set(POCKETLAUNCH_DESKTOP_EXEC "\"@GAME_FOLDER@/launcher\"")
 set(POCKETLAUNCH_DESKTOP_FOLDER "@GAME_FOLDER@")
 set(POCKETLAUNCH_DESKTOP_ICON "pocketlaunch")

@@ -41,9 +41,9 @@ The launcher (/usr/libexec/pocketlaunch/launcher) is copied into a game's progra
 the game's executable, install.dat. Its icon and a desktop-entry template lie in
 /usr/share/pocketlaunch.")
 # The runtime libraries the launcher links to, as dpkg-shlibdeps finds them. SDL2 is opened
-# only to show an error box on a desktop.
+# only to show an error box on a desktop, libxcb only to look for windows on an X display.
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_LAUNCHER_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+set(CPACK_DEBIAN_LAUNCHER_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libxcb1")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME pocketlaunch-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Support library of the pocketlaunch game launcher

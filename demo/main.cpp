@@ -43,7 +43,8 @@ void runOn(int seconds) {
 
 int main(int argc, char** argv) {
     reportStart(argc, argv);
-    showPictureWindow("picture.jpg", kRunSeconds);
+    // Named so that a launcher started while the game runs finds it and starts nothing.
+    showPictureWindow("picture.jpg", kRunSeconds, "game");
     runOn(kRunSeconds);
     return 0;
 }

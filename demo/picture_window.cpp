@@ -8,8 +8,10 @@ namespace {
 
 // Without a display named in the environment SDL is not even started (it would only complain).
 // With one, SDL may still fall back to drivers that draw nowhere; those do not count.
-bool displayAvailable() {
+bool displayAvailable(const char* windowName) {
     if (SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
+    // SDL2 names the X window's class after this, read when the video starts.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowName, 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 &&
@@ -51,14 +53,14 @@ bool showRows(const char* title, const BITMAP& rows, int seconds) {
 
 }  // namespace
 
-bool showPictureWindow(const char* fileName, int seconds) {
+bool showPictureWindow(const char* fileName, int seconds, const char* windowName) {
     HBITMAP bitmap = loadPictureBitmap(nullptr, fileName);
     if (bitmap == nullptr) return false;
     BITMAP rows;
     bool shown = false;
     if (GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) &&
-        displayAvailable()) {
-        shown = showRows(fileName, rows, seconds);
+        displayAvailable(windowName)) {
+        shown = showRows(windowName, rows, seconds);
         SDL_Quit();
     }
     DeleteObject(bitmap);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr WCHAR kClassName[] = TEXT("picture window");
 constexpr UINT_PTR kCloseTimer = 1;
 
 // The bitmap section is drawn straight from its memory at the top left of the client area.
@@ -41,27 +40,28 @@ LRESULT CALLBACK handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-bool showBitmap(const char* title, HBITMAP bitmap, const BITMAP& rows, int seconds) {
+// The class and the title are both windowName.
+bool showBitmap(const char* windowName, HBITMAP bitmap, const BITMAP& rows, int seconds) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = handleMessage;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = kClassName;
+    std::wstring name(std::char_traits<char>::length(windowName) + 1, L'\0');
+    widenText(windowName, name.data());
+    windowClass.lpszClassName = name.c_str();
     RegisterClassW(&windowClass);
 
     // The client area is the picture's size.
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame = {0, 0, rows.bmWidth, rows.bmHeight};
     AdjustWindowRect(&frame, style, FALSE);
-    std::wstring wideTitle(std::char_traits<char>::length(title) + 1, L'\0');
-    widenText(title, wideTitle.data());
-    HWND window = CreateWindowExW(0, kClassName, wideTitle.c_str(), style, CW_USEDEFAULT,
+    HWND window = CreateWindowExW(0, name.c_str(), name.c_str(), style, CW_USEDEFAULT,
                                   CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                   nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
-        UnregisterClassW(kClassName, instance);
+        UnregisterClassW(name.c_str(), instance);
         return false;
     }
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap));
@@ -74,18 +74,18 @@ bool showBitmap(const char* title, HBITMAP bitmap, const BITMAP& rows, int secon
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    UnregisterClassW(kClassName, instance);
+    UnregisterClassW(name.c_str(), instance);
     return true;
 }
 
 }  // namespace
 
-bool showPictureWindow(const char* fileName, int seconds) {
+bool showPictureWindow(const char* fileName, int seconds, const char* windowName) {
     HBITMAP bitmap = loadPictureBitmap(nullptr, fileName);
     if (bitmap == nullptr) return false;
     BITMAP rows;
     bool shown = GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) &&
-                 showBitmap(fileName, bitmap, rows, seconds);
+                 showBitmap(windowName, bitmap, rows, seconds);
     DeleteObject(bitmap);
     return shown;
 }

@@ -18,7 +18,8 @@ usage() {
   exit 2
 }
 
-demo=(cmake g++ make pkg-config libjpeg62-turbo-dev libsdl2-dev)
+# libxcb1-dev gives the headers of the X window look-up (libxcb itself is loaded at run time).
+demo=(cmake g++ make pkg-config libjpeg62-turbo-dev libsdl2-dev libxcb1-dev)
 package=("${demo[@]}" icoutils dpkg-dev file)
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
 # the box's fallback; xdotool and ImageMagick let a test find, look at and close the box.
@@ -30,7 +31,8 @@ test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrin
 windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          binutils-mingw-w64-x86-64 nasm googletest dpkg-dev wine wine64 xvfb)
 arm64=(cmake make pkg-config g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
-       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64)
+       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64
+       libxcb1-dev:arm64)
 
 [ $# -gt 0 ] || usage
 wanted=()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "open_regular.h"
@@ -12,18 +13,43 @@
 
 namespace pocketlaunch::detail {
 
-bool platformFileHasContent(const char* cePath) {
-    if (cePath == nullptr || cePath[0] == 0) return false;
-    int file = openRegularAt(AT_FDCWD, posixPath(cePath).c_str(), O_RDONLY, 0);
-    if (file < 0) return false;
+namespace {
+
+// Empty when the status is that of a regular file with content.
+const char* contentProblem(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return "it is a folder";
+    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+    return status.st_size > 0 ? "" : "it is empty";
+}
+
+bool fail(std::string* whyNot, const char* reason) {
+    if (whyNot != nullptr) *whyNot = reason;
+    return false;
+}
+
+}  // namespace
+
+// Looked at before it is opened, for a reason the user can act on.
+bool platformFileHasContent(const char* cePath, std::string* whyNot) {
+    if (cePath == nullptr || cePath[0] == 0) return fail(whyNot, std::strerror(ENOENT));
+    std::string path = posixPath(cePath);
     struct stat status;
+    if (stat(path.c_str(), &status) != 0) return fail(whyNot, std::strerror(errno));
+    if (*contentProblem(status) != 0) return fail(whyNot, contentProblem(status));
+    int file = openRegularAt(AT_FDCWD, path.c_str(), O_RDONLY, 0);
+    if (file < 0) return fail(whyNot, std::strerror(errno));
+    const char* problem = "";
     unsigned char first;
     ssize_t count;
     do {
-        count = fstat(file, &status) == 0 && status.st_size > 0 ? pread(file, &first, 1, 0) : 0;
+        problem = fstat(file, &status) == 0 ? contentProblem(status) : std::strerror(errno);
+        count = *problem == 0 ? pread(file, &first, 1, 0) : 0;
     } while (count < 0 && errno == EINTR);
+    if (count < 0) problem = std::strerror(errno);
+    // Cut to nothing since it was looked at.
+    if (count == 0 && *problem == 0) problem = "it is empty";
     close(file);
-    return count == 1;
+    return count == 1 || fail(whyNot, problem);
 }
 
 }  // namespace pocketlaunch::detail

@@ -3,10 +3,13 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "handed_descriptor.h"
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
 #include "posix_paths.h"
@@ -15,6 +18,7 @@
 extern char** environ;
 
 using pocketlaunch::detail::isByteText;
+using pocketlaunch::detail::kHandedDescriptor;
 using pocketlaunch::detail::narrowBytes;
 using pocketlaunch::detail::posixPath;
 
@@ -26,6 +30,8 @@ struct ProcessHandle {
 
 // Live process and thread handles, so that CloseHandle refuses anything else.
 std::vector<std::unique_ptr<ProcessHandle>> handles;
+
+int descriptorForNextProcess = -1;
 
 HANDLE newHandle(pid_t pid) {
     handles.push_back(std::make_unique<ProcessHandle>(ProcessHandle{pid}));
@@ -69,10 +75,15 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 
 }  // namespace
 
+void pocketlaunch::detail::handToNextProcess(int descriptor) {
+    descriptorForNextProcess = descriptor;
+}
+
 // The application name is required and taken as it stands (no search path); the command line
 // holds only the arguments, as on CE. Without handle inheritance the child gets the standard
-// streams and nothing else. A given environment block is not supported; creation flags and
-// start-up information are not used.
+// streams and nothing else but a descriptor handed to it. A given environment block is not
+// supported; creation flags and start-up information are not used. A failure leaves its reason
+// in errno.
 BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
                            LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD, void* environment,
                            LPCWSTR currentDirectory, LPSTARTUPINFOW,
@@ -81,6 +92,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     if (applicationName == nullptr || applicationName[0] == 0 || !isByteText(applicationName) ||
         !isByteText(commandLine) || !isByteText(currentDirectory) || environment != nullptr ||
         processInformation == nullptr) {
+        errno = EINVAL;
         return FALSE;
     }
     std::string path = posixPath(narrowBytes(applicationName).c_str());
@@ -92,7 +104,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // dup2 onto itself clears close-on-exec as well.
+    int handed = std::exchange(descriptorForNextProcess, -1);
+    if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, kHandedDescriptor);
+    if (!inheritHandles) {
+        posix_spawn_file_actions_addclosefrom_np(&actions, handed >= 0 ? kHandedDescriptor + 1 : 3);
+    }
     std::string directory =
         currentDirectory != nullptr ? posixPath(narrowBytes(currentDirectory).c_str()) : "";
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -105,7 +122,10 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return FALSE;
+    if (error != 0) {
+        errno = error;
+        return FALSE;
+    }
 
     processInformation->hProcess = newHandle(pid);
     processInformation->hThread = newHandle(pid);

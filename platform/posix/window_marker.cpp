@@ -202,8 +202,9 @@ MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& mark
 
 void dropWindowMarker(WindowMarker& marker) {
     if (marker.file < 0) return;
-    // Removed while still locked, so that no one takes the old file for a new marker.
-    unlinkat(marker.folder, marker.name, 0);
+    // Removed while still locked, so that no one takes the old file for a new marker. A marker
+    // handed on stays named, so that finders still see the lock its new holder keeps.
+    if (!marker.handedOn) unlinkat(marker.folder, marker.name, 0);
     close(marker.file);
     close(marker.folder);
     marker = WindowMarker{};

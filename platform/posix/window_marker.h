@@ -12,6 +12,8 @@ struct WindowMarker {
     int folder = -1;  // the private folder, for removing the file
     int file = -1;    // holds the lock
     char name[24] = {};
+    // Kept open in a started program, which holds the lock on: the file stays named for it.
+    bool handedOn = false;
 };
 
 enum class MarkerTake {
@@ -24,7 +26,8 @@ enum class MarkerTake {
 // Takes the marker for className and title (ASCII case ignored).
 MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker);
 
-// Removes the file and drops the lock.
+// Drops the lock and removes the file, unless the marker was handed on: then the program that
+// holds it keeps the file and the lock.
 void dropWindowMarker(WindowMarker& marker);
 
 // True while some process holds the marker for className and title.

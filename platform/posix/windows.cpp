@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "handed_descriptor.h"
 #include "platform/window_guard.h"
 #include "platform/windows_ce.h"
 #include "standard_error.h"
 #include "window_marker.h"
+#include "x_windows.h"
 
 using pocketlaunch::detail::MarkerTake;
 using pocketlaunch::detail::WindowMarker;
@@ -64,7 +66,8 @@ MarkerTake lastTake = MarkerTake::taken;
 }  // namespace
 
 // Both names are needed: the marker is found by class and title together. Titles, like class
-// names, compare ignoring ASCII case.
+// names, compare ignoring ASCII case. On an X display a real top-level window of the class and
+// title counts too, whoever made it.
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     if (className == nullptr || windowName == nullptr) return nullptr;
     for (const std::unique_ptr<Window>& window : windows) {
@@ -72,7 +75,8 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
             return reinterpret_cast<HWND>(window.get());
         }
     }
-    return pocketlaunch::detail::windowMarkerHeld(className, windowName)
+    return pocketlaunch::detail::windowMarkerHeld(className, windowName) ||
+                   pocketlaunch::detail::xWindowExists(className, windowName)
                ? reinterpret_cast<HWND>(&foreignWindow)
                : nullptr;
 }
@@ -154,5 +158,16 @@ WindowGuard claimWindowGuard(HWND window, LPCWSTR, LPCWSTR) {
         "copy.\n");
     return WindowGuard::unavailable;
 }
+
+void handWindowGuardToNextProcess(HWND window) {
+    auto found = findWindow(window);
+    if (found == windows.end()) return;
+    WindowMarker& marker = (*found)->marker;
+    handToNextProcess(marker.file);
+    marker.handedOn = true;
+}
+
+// The marker went over when the program started.
+void handWindowGuardTo(const PROCESS_INFORMATION&) {}
 
 }  // namespace pocketlaunch::detail

@@ -5,8 +5,16 @@
 
 namespace pocketlaunch::detail {
 
+namespace {
+
+// The mutex this process took, for the hand-off to the program it starts.
+HANDLE heldMutex = nullptr;
+
+}  // namespace
+
 // A named mutex in the session's namespace, named after the window's class and title. Its
-// handle stays open for the rest of the run; the system releases it when the process ends.
+// handle stays open for the rest of the run; the system releases it when the last process that
+// holds a handle to it ends. Whether it exists, not who owns it, is what counts.
 WindowGuard claimWindowGuard(HWND, LPCWSTR className, LPCWSTR title) {
     std::wstring suffix = std::wstring(className) + L"/" + title;
     // A backslash would name a namespace.
@@ -23,7 +31,19 @@ WindowGuard claimWindowGuard(HWND, LPCWSTR className, LPCWSTR title) {
         CloseHandle(mutex);
         return WindowGuard::heldElsewhere;
     }
+    heldMutex = mutex;
     return WindowGuard::sole;
+}
+
+// The handle goes over once the program has started.
+void handWindowGuardToNextProcess(HWND) {}
+
+void handWindowGuardTo(const PROCESS_INFORMATION& process) {
+    if (heldMutex == nullptr) return;
+    HANDLE copy = nullptr;
+    // Not inheritable: the guard ends with the game, not with what the game starts.
+    DuplicateHandle(GetCurrentProcess(), heldMutex, process.hProcess, &copy, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
 }
 
 }  // namespace pocketlaunch::detail

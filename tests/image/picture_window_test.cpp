@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "image_test_support.h"
+#include "platform/windows_ce.h"
 
 extern char** environ;
 
@@ -175,7 +176,7 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
         pid_t window = fork();
         if (window == 0) {
             setenv("DISPLAY", display.c_str(), 1);
-            _exit(showPictureWindow(name.c_str(), 30) ? 0 : 3);
+            _exit(showPictureWindow(name.c_str(), 30, name.c_str()) ? 0 : 3);
         }
         ASSERT_GT(window, 0);
         // The window appears and is drawn a moment after the process starts.
@@ -204,6 +205,29 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
             << shown.picture << ": first difference at sample "
             << (differ.first - shot.samples.begin());
     }
+}
+
+// A game names its window so that the launcher finds it while the game runs.
+TEST_F(PictureWindow, WindowCarriesTheClassAndTitleItIsGiven) {
+    std::string placed = executableFolder() + "/named_window.tga";
+    writeBytes(placed, readBytes(testDataPath("tga/tga24_bl_raw.tga")));
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(FindWindowW(u"game", u"game"), nullptr);
+    pid_t window = fork();
+    if (window == 0) _exit(showPictureWindow("named_window.tga", 30, "game") ? 0 : 3);
+    ASSERT_GT(window, 0);
+    bool found = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        found = FindWindowW(u"game", u"game") != nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(FindWindowW(u"game", u"named_window.tga"), nullptr);
+    kill(window, SIGTERM);
+    waitpid(window, nullptr, 0);
+    unsetenv("DISPLAY");
+    std::remove(placed.c_str());
 }
 
 }  // namespace

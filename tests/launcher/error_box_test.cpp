@@ -157,7 +157,8 @@ TEST_F(ErrorBoxTest, FileNotFoundBoxIsShownWithItsTextAndClosedWithOk) {
         std::optional<int> exitCode = waitForExit(launcher.pid, 20);
         ASSERT_TRUE(exitCode.has_value());
         EXPECT_EQ(*exitCode, kExitGameFileMissing);
-        EXPECT_EQ(readHostFile(errorFile), "file not found: install.dat\n");
+        EXPECT_EQ(readHostFile(errorFile),
+                  "file not found: install.dat: No such file or directory\n");
         for (pid_t pid : childProcesses()) killChild(pid);
     }
 }

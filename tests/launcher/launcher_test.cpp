@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,22 @@ using namespace pocketlaunch::detail;
 
 bool launcherWindowExists() {
     return FindWindowW(u"game", u"game") != nullptr;
+}
+
+// The arguments the game gets after its path: the build's command line split at blanks.
+std::vector<std::string> gameArguments(const std::string& path) {
+    std::vector<std::string> arguments{path};
+    std::istringstream words(POCKETLAUNCH_GAME_ARGUMENTS);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    return arguments;
+}
+
+// Where a process's descriptor leads.
+std::string descriptorTarget(pid_t pid, int fd) {
+    std::error_code error;
+    return fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "fd" / std::to_string(fd),
+                            error)
+        .string();
 }
 
 class LauncherTest : public ::testing::Test {
@@ -49,6 +66,14 @@ class LauncherTest : public ::testing::Test {
     StartedProgram startLauncher(const std::vector<std::string>& arguments = {}) {
         return startProgram((folder_ / "launcher").string(), arguments, Streams::inherited,
                             errorFile().string());
+    }
+
+    // Runs the launcher and, when it starts a game, gives the game's report.
+    ProbeReport launchGame(double timeoutSeconds = 20) {
+        fs::remove(folder_ / "probe_report.txt");
+        EXPECT_EQ(runLauncher(), kExitSuccess);
+        EXPECT_EQ(errors(), "");
+        return waitForProbeReport(folder_.path(), timeoutSeconds);
     }
 
     // The launcher's exit code; what it wrote to standard error is in errors().
@@ -74,18 +99,23 @@ TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
     for (const std::vector<std::string>& arguments : launcherArguments) {
         EXPECT_EQ(runLauncher(arguments), kExitSuccess);
         EXPECT_EQ(errors(), "");
-        EXPECT_FALSE(launcherWindowExists());
 
         ProbeReport game = waitForProbeReport(folder_.path());
         ASSERT_GT(game.pid, 0);
         EXPECT_TRUE(childRunning(game.pid));  // handed to us when the launcher ended
-        EXPECT_EQ(game.arguments,
-                  (std::vector<std::string>{(folder_ / "install.dat").string(), "-launched"}));
+        EXPECT_EQ(game.arguments, gameArguments((folder_ / "install.dat").string()));
         EXPECT_EQ(game.sid, game.pid);
         EXPECT_EQ(game.blocked, "");
         EXPECT_EQ(game.ignored, "");
-        EXPECT_EQ(game.fds, (std::vector<int>{0, 1, 2}));
+        // The standard streams and the launcher's marker, which keeps the guard while the game
+        // runs; nothing else.
+        EXPECT_EQ(game.fds, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_TRUE(descriptorTarget(game.pid, 3)
+                        .starts_with((session_.runtimeFolder() / "pocketlaunch/").string()))
+            << descriptorTarget(game.pid, 3);
+        EXPECT_TRUE(launcherWindowExists());
         killChild(game.pid);
+        EXPECT_FALSE(launcherWindowExists());
         fs::remove(folder_ / "probe_report.txt");
     }
 }
@@ -95,15 +125,25 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
     struct Case {
         const char* what;
         void (*make)(const fs::path&);
+        const char* reason;  // after the box's text on standard error
     };
     const Case cases[] = {
-        {"missing", [](const fs::path&) {}},
-        {"empty", [](const fs::path& path) { std::ofstream(path).flush(); }},
+        {"missing", [](const fs::path&) {}, "No such file or directory"},
+        {"empty", [](const fs::path& path) { std::ofstream(path).flush(); }, "it is empty"},
         // Opening a FIFO for reading would wait for a writer that never comes.
-        {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0700), 0); }},
-        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0700), 0); },
+         "it is not a regular file"},
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }, "it is a folder"},
+        // Root reads it all the same.
+        {"unreadable",
+         [](const fs::path& path) {
+             std::ofstream(path) << "game";
+             fs::permissions(path, fs::perms::none);
+         },
+         geteuid() == 0 ? nullptr : "Permission denied"},
     };
     for (const Case& c : cases) {
+        if (c.reason == nullptr) continue;
         SCOPED_TRACE(c.what);
         fs::remove_all(game);
         c.make(game);
@@ -111,7 +151,7 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
         std::optional<int> exitCode = waitForExit(launcher.pid, 20);
         ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
         EXPECT_EQ(*exitCode, kExitGameFileMissing);
-        EXPECT_EQ(errors(), "file not found: install.dat\n");
+        EXPECT_EQ(errors(), std::string("file not found: install.dat: ") + c.reason + "\n");
         EXPECT_TRUE(childProcesses().empty());
         EXPECT_FALSE(launcherWindowExists());
     }
@@ -160,14 +200,14 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     installGame();
     fs::permissions(folder_ / "install.dat", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
-    EXPECT_EQ(errors(), "CreateProcess: install.dat\n");
+    EXPECT_EQ(errors(), "CreateProcess: install.dat: Permission denied\n");
     EXPECT_TRUE(childProcesses().empty());
 
     // A shell would run these lines; the launcher starts no shell.
     std::ofstream(folder_ / "install.dat") << "touch shell_ran\n";
     fs::permissions(folder_ / "install.dat", fs::perms::owner_all);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
-    EXPECT_EQ(errors(), "CreateProcess: install.dat\n");
+    EXPECT_EQ(errors(), "CreateProcess: install.dat: Exec format error\n");
     EXPECT_FALSE(fs::exists(folder_ / "shell_ran"));
 }
 
@@ -184,7 +224,7 @@ TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
     StartedProgram launcher =
         startProgram((folder / "launcher").string(), {}, Streams::inherited, errorFile().string());
     EXPECT_EQ(waitForExit(launcher.pid), kExitGameFileMissing);
-    EXPECT_EQ(errors(), "file not found: install.dat\n");
+    EXPECT_EQ(errors(), "file not found: install.dat: the program folder cannot be named\n");
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_FALSE(fs::exists(decoy / "probe_report.txt"));
 }
@@ -286,6 +326,121 @@ TEST_F(LauncherTest, FaultEndsTheRunWithTheCrashExitCode) {
     EXPECT_EQ(*exitCode, kExitCrashed);
     EXPECT_FALSE(launcherWindowExists());
     EXPECT_TRUE(childProcesses().empty());
+}
+
+// The guard lasts while the game runs: the game keeps the launcher's marker open. The game runs
+// until the test ends it (a game running a few seconds, whatever the machine's pace).
+TEST_F(LauncherTest, RunningGameKeepsASecondLauncherOutUntilItEnds) {
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
+    installGame();
+    setenv("POCKETLAUNCH_PROBE_END", "end_game", 1);
+    ProbeReport game = launchGame();
+    ASSERT_GT(game.pid, 0);
+    EXPECT_EQ(game.fds, (std::vector<int>{0, 1, 2, 3}));
+
+    fs::remove(folder_ / "probe_report.txt");
+    EXPECT_EQ(runLauncher(), kExitSuccess);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(childProcesses(), std::vector<pid_t>{game.pid});
+    EXPECT_FALSE(fs::exists(folder_ / "probe_report.txt"));
+
+    std::ofstream(folder_ / "end_game").flush();
+    EXPECT_EQ(waitForExit(game.pid), 0);  // ended by itself
+    fs::remove(folder_ / "end_game");
+    EXPECT_FALSE(launcherWindowExists());
+    ProbeReport next = launchGame();
+    unsetenv("POCKETLAUNCH_PROBE_END");
+    ASSERT_GT(next.pid, 0);
+    EXPECT_NE(next.pid, game.pid);
+    killChild(next.pid);
+}
+
+TEST_F(LauncherTest, KilledGameReleasesTheGuard) {
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
+    installGame();
+    ProbeReport game = launchGame();
+    ASSERT_GT(game.pid, 0);
+    killChild(game.pid);
+    ProbeReport next = launchGame();
+    ASSERT_GT(next.pid, 0);
+    killChild(next.pid);
+}
+
+TEST_F(LauncherTest, EmptyCommandLineChosenAtBuildGivesTheGameNoArguments) {
+    installGame();
+    installProgram(POCKETLAUNCH_LAUNCHER_WITHOUT_ARGUMENTS, folder_.path(), "launcher");
+    ProbeReport game = launchGame();
+    ASSERT_GT(game.pid, 0);
+    EXPECT_EQ(game.arguments, std::vector<std::string>{(folder_ / "install.dat").string()});
+    killChild(game.pid);
+}
+
+// Real X windows on a virtual display, made by a program that no launcher started.
+class LauncherOnDisplayTest : public LauncherTest {
+  protected:
+    void SetUp() override {
+        if (std::string(POCKETLAUNCH_XVFB).empty() ||
+            std::string(POCKETLAUNCH_X_WINDOW_TOOL).empty()) {
+            GTEST_SKIP() << "needs Xvfb and libxcb1-dev (scripts/setup.sh)";
+        }
+        StartedProgram screen = startProgram(
+            POCKETLAUNCH_XVFB,
+            {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::piped);
+        display_ = ":" + readLine(screen.output);
+        ASSERT_NE(display_, ":");
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+    // A window of that class and those titles ("-" for none) while the result lives.
+    StartedProgram showWindow(const std::string& className, const std::string& netTitle,
+                              const std::string& title) {
+        StartedProgram window =
+            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::piped);
+        EXPECT_EQ(readLine(window.output), "ready");
+        return window;
+    }
+
+    std::string display_;
+};
+
+TEST_F(LauncherOnDisplayTest, WindowOfClassAndTitleGameKeepsTheLauncherOut) {
+    installGame();
+    struct Case {
+        const char* className;
+        const char* netTitle;  // _NET_WM_NAME
+        const char* title;     // WM_NAME
+        bool keepsOut;
+    };
+    const Case cases[] = {
+        {"game", "game", "game", true},
+        {"Game", "GAME", "-", true},  // X names classes capitalised
+        {"game", "-", "game", true},  // older programs set WM_NAME alone
+        {"game", "other", "other", false},
+        {"game", "other", "game", false},  // _NET_WM_NAME is the title when set
+        {"other", "game", "game", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " / " + c.netTitle + " / " + c.title);
+        StartedProgram window = showWindow(c.className, c.netTitle, c.title);
+        fs::remove(folder_ / "probe_report.txt");
+        EXPECT_EQ(runLauncher(), kExitSuccess);
+        EXPECT_EQ(errors(), "");
+        ProbeReport game = waitForProbeReport(folder_.path(), c.keepsOut ? 1 : 20);
+        EXPECT_EQ(game.pid > 0, !c.keepsOut);
+        if (game.pid > 0) killChild(game.pid);
+        close(window.input);
+        EXPECT_EQ(waitForExit(window.pid), 0);
+    }
+}
+
+TEST_F(LauncherOnDisplayTest, WithoutADisplayOnlyMarkersCount) {
+    installGame();
+    StartedProgram window = showWindow("game", "game", "game");
+    unsetenv("DISPLAY");
+    ProbeReport game = launchGame();
+    EXPECT_GT(game.pid, 0);
+    if (game.pid > 0) killChild(game.pid);
+    close(window.input);
 }
 
 }  // namespace

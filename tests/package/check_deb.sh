@@ -66,6 +66,8 @@ for size in 16 32 48; do
 done
 grep -q '^Exec="@GAME_FOLDER@/launcher"$' "$usr/share/pocketlaunch/pocketlaunch.desktop.in" \
   || fail "the desktop-entry template does not start the launcher in @GAME_FOLDER@"
+grep -q '^Name=@GAME_NAME@$' "$usr/share/pocketlaunch/pocketlaunch.desktop.in" \
+  || fail "the desktop-entry template does not take the game's name"
 [ -x "$usr/libexec/pocketlaunch/launcher" ] || fail "the launcher is not executable"
 [[ $(file "$usr/libexec/pocketlaunch/launcher") == *", stripped"* ]] || fail "the launcher is not stripped"
 "$here/check_hardening.sh" "$usr/libexec/pocketlaunch/launcher" $fortify

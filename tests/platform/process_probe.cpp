@@ -1,11 +1,13 @@
 // A program for the tests to start: it writes what it was given (arguments, session, signal
 // mask and dispositions, open descriptors) to "probe_report.txt" in its own folder, then waits
-// to be ended, at most a minute.
+// to be ended, at most a minute. With POCKETLAUNCH_PROBE_END set it also ends by itself, with
+// exit code 0, once a file of that name appears in its folder.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -66,5 +68,10 @@ int main(int argc, char** argv) {
     // Appears whole, so that a reader never sees half of it.
     std::rename(partial.c_str(), report.c_str());
     alarm(60);
-    for (;;) pause();
+    const char* end = std::getenv("POCKETLAUNCH_PROBE_END");
+    std::string endFile = ownFolder() + "/" + (end != nullptr ? end : "");
+    for (;;) {
+        if (end != nullptr && access(endFile.c_str(), F_OK) == 0) return 0;
+        usleep(10000);
+    }
 }

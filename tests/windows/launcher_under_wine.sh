@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it,
-# from program folders named in several scripts, where the library's files work as well; a
-# second launcher while the first one's hidden window exists starts nothing; a missing, empty or
-# unstartable game shows its box, found here by its caption, and gives its exit code; a fault
-# under the crash guard gives 70.
+# The Windows launcher under Wine on a virtual display: it starts the game, which outlives it and
+# keeps a second launcher out while it runs, from program folders named in several scripts, where
+# the library's files work as well; a second launcher while the first one's hidden window exists
+# starts nothing; a missing, empty or unstartable game shows its box, found here by its caption,
+# and gives its exit code; a fault under the crash guard gives 70.
 # Usage: launcher_under_wine.sh launcher.exe game_probe.exe crash_guard_probe.exe
-#        program_folder_probe.exe picture.jpg scratch-folder
+#        program_folder_probe.exe picture.jpg scratch-folder game-command-line
 set -uo pipefail
-launcher=$1 game=$2 crash_probe=$3 folder_probe=$4 picture=$5 scratch=$6
+launcher=$1 game=$2 crash_probe=$3 folder_probe=$4 picture=$5 scratch=$6 game_arguments=$7
 failures=0
 
 fail() {
@@ -67,6 +67,9 @@ wait_for_file() {
 
 # The game starts with the fixed command line and runs on after the launcher has ended; a box
 # in its place is a failure, dismissed so that the checks go on.
+# After the quoted program name, the build's command line, if any.
+expected_command='"'
+[ -n "$game_arguments" ] && expected_command="\" $game_arguments"
 expect_start() {
     local what=$1 folder=$2 status box
     wine "$folder/launcher.exe" &
@@ -86,10 +89,12 @@ expect_start() {
     status=$?
     [ "$status" -eq 0 ] || fail "$what: exit code $status"
     if [ -e "$folder/game_started.txt" ]; then
-        grep -q -- '" -launched' "$folder/game_started.txt" ||
+        [[ $(tr -d '\r' <"$folder/game_started.txt") == *"$expected_command" ]] ||
             fail "$what: command line $(cat "$folder/game_started.txt")"
         [ -e "$folder/game_ended.txt" ] && fail "$what: the game had ended with the launcher"
         wait_for_file "$folder/game_ended.txt" || fail "$what: the game never ended"
+        # The game holds the guard until its process is gone, just after that file.
+        sleep 1
     else
         fail "$what: the game did not start"
     fi
@@ -104,6 +109,32 @@ for name in game 'Café' 'Игра' '游戏' 'Spiel – 2'; do
     cp "$picture" "$folder/picture.jpg"
     wine "$folder/probe.exe" || fail "files in \"$name\""
 done
+
+# While the game runs it holds the guard, so a second launcher (of another program folder) exits
+# 0 and starts nothing; once it has ended the next launcher starts its game.
+folder=$(program_folder "$game")
+second=$(program_folder "$game")
+wine "$folder/launcher.exe"
+status=$?
+[ "$status" -eq 0 ] || fail "start: exit code $status"
+if wait_for_file "$folder/game_started.txt"; then
+    [[ $(tr -d '\r' <"$folder/game_started.txt") == *"$expected_command" ]] ||
+        fail "start: command line $(cat "$folder/game_started.txt")"
+    [ -e "$folder/game_ended.txt" ] && fail "start: the game had ended with the launcher"
+    wine "$second/launcher.exe"
+    status=$?
+    [ "$status" -eq 0 ] || fail "launcher while the game runs: exit code $status"
+    [ -e "$folder/game_ended.txt" ] && fail "launcher while the game runs: the game ended first"
+    wait_for_file "$folder/game_ended.txt" || fail "start: the game never ended"
+    [ -e "$second/game_started.txt" ] && fail "launcher while the game runs: started its game"
+    # The file is written just before the game's process ends.
+    sleep 1
+    wine "$second/launcher.exe"
+    wait_for_file "$second/game_started.txt" || fail "launcher after the game ended: no game"
+    wait_for_file "$second/game_ended.txt"
+else
+    fail "start: the game did not start"
+fi
 
 # A folder whose UTF-8 name is too long for the library's 260-byte paths while its UTF-16 name
 # fits the system's 260 characters: the game is refused as missing, never looked for under a

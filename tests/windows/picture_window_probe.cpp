@@ -1,6 +1,7 @@
-// Shows the picture named by the first argument in the demo's picture window for 30 seconds.
+// Shows the picture named by the first argument in the demo's picture window for 30 seconds,
+// in a window named after the picture.
 #include "demo/picture_window.h"
 
 int main(int argc, char** argv) {
-    return argc > 1 && showPictureWindow(argv[1], 30) ? 0 : 3;
+    return argc > 1 && showPictureWindow(argv[1], 30, argv[1]) ? 0 : 3;
 }

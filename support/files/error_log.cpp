@@ -4,6 +4,8 @@
 
 #include "support/files/file_access.h"
 
+namespace pocketlaunch {
+
 constinit std::FILE* errorLogFile = nullptr;
 
 namespace {
@@ -41,3 +43,5 @@ int logPrintf(const char* format, ...) {
     va_end(arguments);
     return writeFormatted(buffer, length);
 }
+
+}  // namespace pocketlaunch

@@ -5,6 +5,8 @@
 
 #include "support/files/file_saving.h"
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::platformPath;
 
 std::FILE* openFile(const char* name, int mode) {
@@ -67,3 +69,5 @@ int writeWholeFile(const char* name, const void* buffer, int count) {
     reached = std::fclose(file) == 0 && reached;
     return reached && written == count ? written : 0;
 }
+
+}  // namespace pocketlaunch

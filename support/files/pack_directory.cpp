@@ -6,6 +6,8 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 
+namespace pocketlaunch {
+
 // constinit keeps the tables out of dynamic initialisation: they are empty before any static
 // constructor of the program (the settings cache's among them) can run.
 constinit PackEntry packFiles[kPackFileCapacity] = {};
@@ -200,3 +202,5 @@ int releasePackData(const void* data) {
     }
     return 0;
 }
+
+}  // namespace pocketlaunch

@@ -5,6 +5,8 @@
 #include "support/files/ascii_case.h"
 #include "support/files/text.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 bool isSeparator(char c) {
@@ -154,3 +156,5 @@ char* resolveInProgramFolder(const char* name) {
     std::memcpy(resolvedPathBuffer + folderLength + 1, name, nameLength + 1);
     return resolvedPathBuffer;
 }
+
+}  // namespace pocketlaunch

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+namespace pocketlaunch {
 class JpegImage;
+}
 
 namespace pocketlaunch::detail {
 

@@ -9,6 +9,8 @@
 #include "support/image/image.h"
 #include "support/image/tga_image.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 constexpr const char* kMessageText = "some file";
@@ -85,3 +87,5 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     if (width == 0 || height == 0) showErrorBox(kMessageText, "file not found", MB_OK);
     return bitmap;
 }
+
+}  // namespace pocketlaunch

@@ -3,6 +3,8 @@
 
 #include "support/image/pixel_transfer/transfer.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 using pocketlaunch::detail::BasicPixelLayout;
@@ -85,3 +87,5 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                     3,
                     palette});
 }
+
+}  // namespace pocketlaunch

@@ -8,6 +8,8 @@
 // Source and destination must not overlap: overlapping buffers are not supported.
 #pragma once
 
+namespace pocketlaunch {
+
 // Moves one channel.
 void transferChannel(unsigned char* destination, int destinationBytesPerPixel,
                      int destinationRowStride, int destinationBits, int destinationShift,
@@ -37,3 +39,12 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
 // the rounding error along a serpentine walk (even rows right to left).
 void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
                   int keepBits0, int keepBits1, int keepBits2);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::ditherReduce;
+using pocketlaunch::transferChannel;
+using pocketlaunch::transferPaletted;
+using pocketlaunch::transferRgb;
+#endif

@@ -9,6 +9,8 @@
 #include "support/image/pixel_transfer.h"
 #include "support/image/tga_layout.h"
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::kTgaColorMapSize;
 using pocketlaunch::detail::kTgaHeaderSize;
 using pocketlaunch::detail::kTgaTopFirst;
@@ -228,3 +230,5 @@ bool TgaImage::hasColorMap() const {
 unsigned char* TgaImage::pixelStart() const {
     return fileData + kTgaHeaderSize + (hasColorMap() ? kTgaColorMapSize : 0);
 }
+
+}  // namespace pocketlaunch

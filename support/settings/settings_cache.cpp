@@ -9,8 +9,6 @@
 #include "support/files/file_saving.h"
 #include "support/settings/settings_store.h"
 
-SettingsCache settingsCache = {};
-
 namespace pocketlaunch::detail {
 
 SettingsFileText readSettingsFileText(const char* file) {
@@ -57,6 +55,10 @@ void emptySettingsSlot(SettingsSlot* slot) {
 
 }  // namespace pocketlaunch::detail
 
+namespace pocketlaunch {
+
+SettingsCache settingsCache = {};
+
 using pocketlaunch::detail::emptySettingsSlot;
 
 int compareNamesNoCase(const char* first, const char* second) {
@@ -101,3 +103,5 @@ void releaseSettingsCache() {
         slot = SettingsSlot{};
     }
 }
+
+}  // namespace pocketlaunch

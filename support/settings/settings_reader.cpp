@@ -5,10 +5,6 @@
 #include "support/files/ascii_case.h"
 #include "support/settings/settings_store.h"
 
-char settingsValueBuffer[kSettingsValueCapacity];
-const char noSectionText[1] = "";
-const char noKeyText[1] = "";
-
 namespace {
 
 bool inside(const SettingsSlot* slot, int position) {
@@ -29,6 +25,12 @@ bool isSettingsLineBreak(unsigned char byte) {
 }
 
 }  // namespace pocketlaunch::detail
+
+namespace pocketlaunch {
+
+char settingsValueBuffer[kSettingsValueCapacity];
+const char noSectionText[1] = "";
+const char noKeyText[1] = "";
 
 using pocketlaunch::detail::isSettingsLineBreak;
 
@@ -116,3 +118,5 @@ int getSettingInt(const char* file, const char* section, const char* key) {
 float getSettingFloat(const char* file, const char* section, const char* key) {
     return static_cast<float>(std::atof(getSetting(file, section, key)));
 }
+
+}  // namespace pocketlaunch

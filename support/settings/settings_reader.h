@@ -5,6 +5,8 @@
 
 #include "support/settings/settings_cache.h"
 
+namespace pocketlaunch {
+
 constexpr int kSettingsValueCapacity = 256;
 
 // Holds the value that getSetting found last (or the number a number setter formatted).
@@ -41,3 +43,22 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key);
 // by a zero byte, and moves the cursor to the end of the line.
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination,
                    int capacity = kSettingsValueCapacity);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::copyValueLine;
+using pocketlaunch::findKeyValue;
+using pocketlaunch::findSectionBody;
+using pocketlaunch::getSetting;
+using pocketlaunch::getSettingFloat;
+using pocketlaunch::getSettingInt;
+using pocketlaunch::kSettingsValueCapacity;
+using pocketlaunch::matchNameNoCase;
+using pocketlaunch::noKeyText;
+using pocketlaunch::noSectionText;
+using pocketlaunch::settingsValueBuffer;
+using pocketlaunch::skipCharSet;
+using pocketlaunch::skipToNextLine;
+using pocketlaunch::toLowerAscii;
+#endif

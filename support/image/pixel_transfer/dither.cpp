@@ -4,6 +4,8 @@
 #include "support/image/pixel_transfer.h"
 #include "support/image/pixel_transfer/layout.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 using pocketlaunch::detail::clampedBits;
@@ -82,3 +84,5 @@ void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int w
             break;
     }
 }
+
+}  // namespace pocketlaunch

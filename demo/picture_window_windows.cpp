@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr WCHAR kClassName[] = TEXT("picture window");
+constexpr WCHAR kClassName[] = L"picture window";
 constexpr UINT_PTR kCloseTimer = 1;
 
 // The bitmap section is drawn straight from its memory at the top left of the client area.

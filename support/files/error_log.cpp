@@ -34,6 +34,7 @@ void openErrorLog() {
 }
 
 int logPrintf(const char* format, ...) {
+    if (format == nullptr) return 0;
     openErrorLog();
     if (errorLogFile == nullptr) return 0;
     char buffer[kLogMessageCapacity];

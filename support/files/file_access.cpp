@@ -61,6 +61,8 @@ int readWholeFile(const char* name, unsigned char** buffer) {
 }
 
 int writeWholeFile(const char* name, const void* buffer, int count) {
+    // Refused before the file is opened, which would empty it. No bytes need no buffer.
+    if ((buffer == nullptr && count != 0) || count < 0) return 0;
     std::FILE* file = openFile(name, kOpenWrite);
     if (file == nullptr) return 0;
     int written = writeToFile(file, buffer, count);

@@ -30,7 +30,8 @@ int writeToFile(std::FILE* file, const void* buffer, int count);
 int readWholeFile(const char* name, unsigned char** buffer);
 
 // Creates or empties the file and writes count bytes. Returns count, or 0 when the data did
-// not all reach the file.
+// not all reach the file. A null buffer with a count above 0, or a negative count, is refused:
+// 0, and the file is left as it was.
 int writeWholeFile(const char* name, const void* buffer, int count);
 
 }  // namespace pocketlaunch

@@ -80,7 +80,8 @@ PackEntry* findPackEntry(PackEntry* table, int count, const char* name) {
 }
 
 PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const char* name) {
-    if (count == nullptr || *count >= capacity || findPackIndex(table, *count, name) >= 0)
+    if (table == nullptr || count == nullptr || *count >= capacity ||
+        findPackIndex(table, *count, name) >= 0)
         return nullptr;
     return &table[(*count)++];
 }

@@ -82,6 +82,10 @@ WCHAR* programFolderW() {
 }
 
 WCHAR* programFolderPathW(const char* fileName) {
+    if (fileName == nullptr) {
+        folderPathBuffer[0] = 0;
+        return folderPathBuffer;
+    }
     bool known = readProgramFolderW();
     std::size_t folderLength = wideLength(folderBuffer);
     std::size_t nameLength = std::strlen(fileName);

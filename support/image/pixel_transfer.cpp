@@ -73,6 +73,7 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                       int destinationShiftC, int destinationWidth, int destinationHeight,
                       const unsigned char* sourceIndices, const unsigned char* palette,
                       int sourceRowStride, int sourceWidth, int sourceHeight) {
+    if (palette == nullptr) return;
     const PixelChannel entryByte{8, 0};
     transferPixels({threeChannelLayout(destination, destinationBytesPerPixel, destinationRowStride,
                                        destinationBitsA, destinationShiftA, destinationBitsB,

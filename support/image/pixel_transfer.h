@@ -4,7 +4,7 @@
 // words of 1 to 4 bytes. A negative source width or height walks that axis backwards; a
 // negative destination width or height stands for the source's size on that axis.
 // Channel bit counts are 0 to 8 (larger counts act as 8); destination bits outside the written
-// channels keep their values. An empty source or destination writes nothing.
+// channels keep their values. An empty or null source or destination (or palette) writes nothing.
 // Source and destination must not overlap: overlapping buffers are not supported.
 #pragma once
 

@@ -208,7 +208,7 @@ void TgaImage::reduceDepth(int blueBits, int greenBits, int redBits) {
 }
 
 int TgaImage::copyRows(unsigned char* destination, int, int destinationRowStride) {
-    if (fileData == nullptr) return kImageDone;
+    if (fileData == nullptr || destination == nullptr) return kImageDone;
     bool topFirst = (fileData[17] & kTgaTopFirst) != 0;
     const unsigned char* rows = pixelStart();
     for (int i = 0; i < height; ++i) {

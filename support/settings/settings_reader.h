@@ -24,7 +24,8 @@ int getSettingInt(const char* file, const char* section, const char* key);
 float getSettingFloat(const char* file, const char* section, const char* key);
 
 // Scanning primitives, shared with the writer. Positions are byte offsets into the slot's text;
-// -1 means not found. None looks outside the text.
+// -1 means not found. None looks outside the text; a null slot is an empty text, and a null
+// cursor, name or destination finds, matches and copies nothing.
 
 // Advances the cursor while it is inside the text on one of the four bytes; returns it.
 int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3, char c4);

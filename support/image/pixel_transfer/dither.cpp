@@ -63,7 +63,7 @@ void ditherRows(unsigned char* pixels, int bytesPerPixel, int rowStride, int wid
 void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
                   int keepBits0, int keepBits1, int keepBits2) {
     const int bytes = wordBytes(bytesPerPixel);
-    if (height <= 0 || width <= 0 || bytes == 0) return;
+    if (pixels == nullptr || height <= 0 || width <= 0 || bytes == 0) return;
     DitherChannel channels[3] = {DitherChannel(keepBits0), DitherChannel(keepBits1),
                                  DitherChannel(keepBits2)};
     bool anyDropped = false;

@@ -17,7 +17,7 @@ extern const char noSectionText[1];
 extern const char noKeyText[1];
 
 // The value of key in section of file, in settingsValueBuffer (cut to 255 characters), or
-// noSectionText or noKeyText; never null.
+// noSectionText or noKeyText; never null. The next read overwrites the buffer: copy the value.
 const char* getSetting(const char* file, const char* section, const char* key);
 // atoi and atof of what getSetting returns: 0 for a missing or non-numeric value.
 int getSettingInt(const char* file, const char* section, const char* key);

@@ -2,7 +2,7 @@
 // and ends without waiting for it.
 #pragma once
 
-#include "platform/windows_ce.h"
+#include "platform/ce_program.h"
 
 namespace pocketlaunch::detail {
 

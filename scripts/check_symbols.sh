@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # check_symbols.sh BUILD_FOLDER: lists every external symbol that the project's static libraries
-# define in the global namespace without being one of the library's public names (the names of
-# its public operations, types and tables, and the Windows CE calls the platform layer gives),
-# and fails when there is any. Internal names belong in namespace pocketlaunch::detail or in an
-# anonymous namespace.
+# define in the global namespace, and fails when there is any. The library's names live in
+# namespace pocketlaunch (internal ones in pocketlaunch::detail or an anonymous namespace); only
+# the Windows CE calls that the platform layer gives on Linux stay global, with C linkage.
 set -euo pipefail
 build=${1:?usage: check_symbols.sh BUILD_FOLDER}
 
@@ -12,34 +11,15 @@ mapfile -t libraries < <(find "$build/platform" "$build/support" -name 'libpocke
 
 for library in "${libraries[@]}"; do
   echo "@library $library"
-  nm -C --defined-only "$library"
+  nm --defined-only "$library"
 done | python3 -c '
-import re, sys
+import re, subprocess, sys
 
-PUBLIC = set("""
-    widenText narrowText programFolder programFolderW programFolderPathW showErrorBox
-    directoryPart fileNamePart folderPart baseNamePart namesMatchIgnoringDigits
-    resolveInProgramFolder openFile closeFile fileSize seekFile readFromFile writeToFile
-    readWholeFile writeWholeFile
-    logPrintf openErrorLog errorLogFile
-    PackEntry packFiles packFileCount packSlots packSlotCount packNamesEqual findPackEntry
-    appendPackEntry removePackEntry clearPackEntry addPackFile dropPackFile walkPack openPack
-    closePack scanPack releasePackData
-    SettingsSlot SettingsCache settingsCache findSettingsSlot loadSettingsFile releaseSettingsCache
-    compareNamesNoCase
-    setSetting setSettingInt setSettingFloat listSettingSections clearSettingsFile
-    discardSettingsFile saveSettingsFile spliceSettingsText
-    getSetting getSettingInt getSettingFloat settingsValueBuffer noSectionText noKeyText
-    skipCharSet skipToNextLine matchNameNoCase toLowerAscii findSectionBody findKeyValue
-    copyValueLine
-    Image TgaImage JpegImage createImageForFile grayPalette setImagePixelLimit imagePixelLimit
-    JpegErrorManager useMemorySource jpegErrorExit
-    PixelLayout transferChannel transferRgb transferPaletted ditherReduce
-    loadPictureBitmap
-    WinMain instanceHandle gameProcessInfo
+# The Windows CE calls, unmangled: a C++ name of the same spelling is a fault too.
+CE_CALLS = set("""
     FindWindowW RegisterClassW GetStockObject CreateWindowExW ShowWindow DefWindowProcW
     CreateProcessW CloseHandle DestroyWindow UnregisterClassW GetModuleFileNameW MessageBoxW
-    GetDC CreateDIBSection ReleaseDC DeleteObject GetObject GetObjectW
+    GetDC CreateDIBSection ReleaseDC DeleteObject GetObject
 """.split())
 # Namespaces that are not ours to police, ours for internal names, and file-local ones.
 OTHER_NAMESPACES = {"std", "__gnu_cxx", "__cxxabiv1", "pocketlaunch", "(anonymous namespace)"}
@@ -78,29 +58,35 @@ def outermost(symbol):
     name = re.split(r"::|<|\(|\[", symbol, maxsplit=1)[0]
     return name.split()[-1].lstrip("*&") if name.split() else name
 
-found, library = {}, None
+defined, library = [], None
 for line in sys.stdin:
     if line.startswith("@library "):
         library = line.split(" ", 1)[1].strip()
         continue
     parts = line.rstrip("\n").split(" ", 2)
-    if len(parts) < 3 or not (parts[1].isupper() or parts[1] in "ui"):
+    if len(parts) == 3 and (parts[1].isupper() or parts[1] in "ui"):
+        defined.append((library, parts[2]))
+demangled = subprocess.run(["c++filt"], input="\n".join(raw for _, raw in defined), text=True,
+                           capture_output=True, check=True).stdout.split("\n")
+
+found = {}
+for (library, raw), symbol in zip(defined, demangled):
+    if raw in CE_CALLS:
         continue
-    symbol = parts[2]
     top = outermost(symbol)
-    if (top in PUBLIC or top in OTHER_NAMESPACES or top == "operator"
+    if (top in OTHER_NAMESPACES or top == "operator"
             or top.startswith(("_GLOBAL_", "DW.ref."))):
         continue
     found.setdefault(library, set()).add(symbol)
 
 total = 0
 for library, symbols in sorted(found.items()):
-    print(f"{library}: {len(symbols)} internal names in the global namespace")
+    print(f"{library}: {len(symbols)} names in the global namespace")
     for symbol in sorted(symbols):
         print(f"    {symbol}")
     total += len(symbols)
 if total:
-    print(f"{total} internal names in the global namespace")
+    print(f"{total} names in the global namespace")
     sys.exit(1)
-print("no internal names in the global namespace")
+print("nothing in the global namespace but the Windows CE calls, with C linkage")
 '

@@ -4,6 +4,8 @@
 
 #include "support/files/text.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 constexpr std::size_t kBoxTextCapacity = 256;
@@ -28,3 +30,5 @@ int showErrorBox(const char* text, const char* caption, UINT type) {
     widenForBox(caption, wideCaption);
     return MessageBoxW(nullptr, wideText, wideCaption, type);
 }
+
+}  // namespace pocketlaunch

@@ -4,6 +4,8 @@
 
 #include "support/files/file_access.h"
 
+namespace pocketlaunch {
+
 constinit std::FILE* errorLogFile = nullptr;
 
 namespace {
@@ -32,6 +34,7 @@ void openErrorLog() {
 }
 
 int logPrintf(const char* format, ...) {
+    if (format == nullptr) return 0;
     openErrorLog();
     if (errorLogFile == nullptr) return 0;
     char buffer[kLogMessageCapacity];
@@ -41,3 +44,5 @@ int logPrintf(const char* format, ...) {
     va_end(arguments);
     return writeFormatted(buffer, length);
 }
+
+}  // namespace pocketlaunch

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace pocketlaunch {
+
 // Room for one formatted message, terminator included; a longer message is cut to fit.
 constexpr int kLogMessageCapacity = 4096;
 
@@ -17,3 +19,12 @@ void openErrorLog();
 // it, so a crash right after loses nothing. Returns the bytes written; 0 when the log cannot be
 // opened, in which case the next call tries again.
 int logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::errorLogFile;
+using pocketlaunch::kLogMessageCapacity;
+using pocketlaunch::logPrintf;
+using pocketlaunch::openErrorLog;
+#endif

@@ -5,6 +5,8 @@
 
 #include "support/files/file_saving.h"
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::platformPath;
 
 std::FILE* openFile(const char* name, int mode) {
@@ -59,6 +61,8 @@ int readWholeFile(const char* name, unsigned char** buffer) {
 }
 
 int writeWholeFile(const char* name, const void* buffer, int count) {
+    // Refused before the file is opened, which would empty it. No bytes need no buffer.
+    if ((buffer == nullptr && count != 0) || count < 0) return 0;
     std::FILE* file = openFile(name, kOpenWrite);
     if (file == nullptr) return 0;
     int written = writeToFile(file, buffer, count);
@@ -67,3 +71,5 @@ int writeWholeFile(const char* name, const void* buffer, int count) {
     reached = std::fclose(file) == 0 && reached;
     return reached && written == count ? written : 0;
 }
+
+}  // namespace pocketlaunch

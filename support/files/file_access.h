@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace pocketlaunch {
+
 // Open modes: 1 reads an existing file, 2 creates or empties one for writing, any other value
 // reads and writes an existing file.
 constexpr int kOpenRead = 1;
@@ -28,5 +30,22 @@ int writeToFile(std::FILE* file, const void* buffer, int count);
 int readWholeFile(const char* name, unsigned char** buffer);
 
 // Creates or empties the file and writes count bytes. Returns count, or 0 when the data did
-// not all reach the file.
+// not all reach the file. A null buffer with a count above 0, or a negative count, is refused:
+// 0, and the file is left as it was.
 int writeWholeFile(const char* name, const void* buffer, int count);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::closeFile;
+using pocketlaunch::fileSize;
+using pocketlaunch::kOpenRead;
+using pocketlaunch::kOpenReadWrite;
+using pocketlaunch::kOpenWrite;
+using pocketlaunch::openFile;
+using pocketlaunch::readFromFile;
+using pocketlaunch::readWholeFile;
+using pocketlaunch::seekFile;
+using pocketlaunch::writeToFile;
+using pocketlaunch::writeWholeFile;
+#endif

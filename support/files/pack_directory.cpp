@@ -6,6 +6,8 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 
+namespace pocketlaunch {
+
 // constinit keeps the tables out of dynamic initialisation: they are empty before any static
 // constructor of the program (the settings cache's among them) can run.
 constinit PackEntry packFiles[kPackFileCapacity] = {};
@@ -78,7 +80,8 @@ PackEntry* findPackEntry(PackEntry* table, int count, const char* name) {
 }
 
 PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const char* name) {
-    if (count == nullptr || *count >= capacity || findPackIndex(table, *count, name) >= 0)
+    if (table == nullptr || count == nullptr || *count >= capacity ||
+        findPackIndex(table, *count, name) >= 0)
         return nullptr;
     return &table[(*count)++];
 }
@@ -200,3 +203,5 @@ int releasePackData(const void* data) {
     }
     return 0;
 }
+
+}  // namespace pocketlaunch

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace pocketlaunch {
+
 constexpr int kPackNameCapacity = 44;  // 43 characters and the terminator
 constexpr int kPackFileCapacity = 400;
 constexpr int kPackSlotCapacity = 3;
@@ -76,3 +78,34 @@ void scanPack(const char* name);
 // file from an archive and returns 1 while uses remain; otherwise forgets the loaded data and
 // returns 0. The data is not freed. Returns 0 for data in no listed range.
 int releasePackData(const void* data);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::addPackFile;
+using pocketlaunch::appendPackEntry;
+using pocketlaunch::clearPackEntry;
+using pocketlaunch::closePack;
+using pocketlaunch::dropPackFile;
+using pocketlaunch::findPackEntry;
+using pocketlaunch::kPackFileCapacity;
+using pocketlaunch::kPackNameCapacity;
+using pocketlaunch::kPackSizeMask;
+using pocketlaunch::kPackSlotCapacity;
+using pocketlaunch::kPackUseShift;
+using pocketlaunch::openPack;
+using pocketlaunch::PackEntry;
+using pocketlaunch::packFileCount;
+using pocketlaunch::packFiles;
+using pocketlaunch::packNamesEqual;
+using pocketlaunch::packSlotCount;
+using pocketlaunch::packSlots;
+using pocketlaunch::PackWalkMode;
+using pocketlaunch::releasePackData;
+using pocketlaunch::removePackEntry;
+using pocketlaunch::scanPack;
+using pocketlaunch::WalkAdd;
+using pocketlaunch::WalkOnly;
+using pocketlaunch::walkPack;
+using pocketlaunch::WalkRemove;
+#endif

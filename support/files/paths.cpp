@@ -5,6 +5,8 @@
 #include "platform/path_text.h"
 #include "support/files/ascii_case.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 bool isSeparator(char c) {
@@ -79,6 +81,10 @@ WCHAR* programFolderW() {
 }
 
 WCHAR* programFolderPathW(const char* fileName) {
+    if (fileName == nullptr) {
+        folderPathBuffer[0] = 0;
+        return folderPathBuffer;
+    }
     bool known = readProgramFolderW();
     std::size_t folderLength = wideLength(folderBuffer);
     folderPathBuffer[0] = 0;
@@ -157,3 +163,5 @@ char* resolveInProgramFolder(const char* name) {
     std::memcpy(resolvedPathBuffer + folderLength + 1, name, nameLength + 1);
     return resolvedPathBuffer;
 }
+
+}  // namespace pocketlaunch

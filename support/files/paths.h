@@ -6,6 +6,8 @@
 
 #include "platform/windows_ce.h"
 
+namespace pocketlaunch {
+
 // Capacity of the path buffers: module file name, program folder, joined narrow paths.
 constexpr int kPathCapacity = 260;
 // Capacity of programFolderPathW's result, terminator included.
@@ -46,3 +48,19 @@ int namesMatchIgnoringDigits(const char* a, const char* b);
 
 // The program folder, "/" and name in a static buffer; nullptr when it does not fit.
 char* resolveInProgramFolder(const char* name);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::baseNamePart;
+using pocketlaunch::directoryPart;
+using pocketlaunch::fileNamePart;
+using pocketlaunch::folderPart;
+using pocketlaunch::kPathCapacity;
+using pocketlaunch::kWidePathCapacity;
+using pocketlaunch::namesMatchIgnoringDigits;
+using pocketlaunch::programFolder;
+using pocketlaunch::programFolderPathW;
+using pocketlaunch::programFolderW;
+using pocketlaunch::resolveInProgramFolder;
+#endif

@@ -1,5 +1,7 @@
 #include "support/files/text.h"
 
+namespace pocketlaunch {
+
 void widenText(const char* source, WCHAR* destination) {
     if (destination == nullptr) return;
     if (source == nullptr) source = "";
@@ -15,3 +17,5 @@ void narrowText(const WCHAR* source, char* destination) {
     while (*source != 0) *destination++ = static_cast<char>(*source++ & 0xFF);
     *destination = 0;
 }
+
+}  // namespace pocketlaunch

@@ -1,5 +1,7 @@
 #include "support/image/image.h"
 
+namespace pocketlaunch {
+
 unsigned char grayPalette[768];
 
 namespace {
@@ -48,3 +50,5 @@ int Image::copyRgbInto(unsigned char*, int, int, int, int, int, int, int, int, i
 }
 
 void Image::reduceDepth(int, int, int) {}
+
+}  // namespace pocketlaunch

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace pocketlaunch {
+
 // Results of the image operations.
 constexpr int kImageDone = 0;
 constexpr int kImageLoadFailed = 1;
@@ -68,3 +70,19 @@ class Image {
 // A new TgaImage for a name holding ".tga", else a JpegImage for one holding ".jpg" (ASCII
 // case ignored, anywhere in the name), else nullptr. The caller deletes it.
 Image* createImageForFile(const char* fileName);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::createImageForFile;
+using pocketlaunch::grayPalette;
+using pocketlaunch::Image;
+using pocketlaunch::imagePixelLimit;
+using pocketlaunch::kDefaultImagePixelLimit;
+using pocketlaunch::kImageCopyFailed;
+using pocketlaunch::kImageDone;
+using pocketlaunch::kImageLoadFailed;
+using pocketlaunch::kImageNotSupported;
+using pocketlaunch::kImageSaveFailed;
+using pocketlaunch::setImagePixelLimit;
+#endif

@@ -6,6 +6,8 @@
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 // Whether lowerNeedle occurs in text with ASCII case ignored. Searching in place needs no copy
@@ -28,3 +30,5 @@ Image* createImageForFile(const char* fileName) {
     if (containsIgnoringCase(fileName, ".jpg")) return new (std::nothrow) JpegImage;
     return nullptr;
 }
+
+}  // namespace pocketlaunch

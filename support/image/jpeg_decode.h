@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
+namespace pocketlaunch {
 class JpegImage;
+}
 struct jpeg_decompress_struct;
 
 namespace pocketlaunch::detail {

@@ -9,6 +9,8 @@
 #include "support/image/jpeg_decode.h"
 #include "support/image/pixel_transfer.h"
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::decodeJpeg;
 using pocketlaunch::detail::InkSamples;
 using pocketlaunch::detail::inkToRgb;
@@ -119,3 +121,5 @@ void JpegImage::reduceDepth(int redBits, int greenBits, int blueBits) {
     if (bitsPerPixel != 24) return;
     ditherReduce(pixels, 3, width * 3, width, height, redBits, greenBits, blueBits);
 }
+
+}  // namespace pocketlaunch

@@ -5,12 +5,14 @@
 
 #include "support/image/image.h"
 
+namespace pocketlaunch {
+
 class JpegImage;
 
-namespace pocketlaunch::detail {
+namespace detail {
 enum class JpegFailure;
 JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t size);
-}  // namespace pocketlaunch::detail
+}  // namespace detail
 
 class JpegImage : public Image {
   public:
@@ -40,10 +42,16 @@ class JpegImage : public Image {
     unsigned char* pixels = nullptr;
 
   private:
-    friend pocketlaunch::detail::JpegFailure pocketlaunch::detail::decodeJpeg(
-        JpegImage& image, const unsigned char* data, std::size_t size);
+    friend detail::JpegFailure detail::decodeJpeg(JpegImage& image, const unsigned char* data,
+                                                  std::size_t size);
 
     // Whether the samples of a four-component picture are Adobe-inverted inks (the file carries
     // Adobe's marker) or the inks themselves.
     bool adobeInk_ = true;
 };
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::JpegImage;
+#endif

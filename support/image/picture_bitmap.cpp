@@ -17,6 +17,8 @@ using pocketlaunch::detail::decodeJpegInto;
 using pocketlaunch::detail::JpegDestination;
 using pocketlaunch::detail::JpegFailure;
 
+namespace pocketlaunch {
+
 namespace {
 
 constexpr const char* kMessageText = "some file";
@@ -147,3 +149,5 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     if (bitmap == nullptr) showErrorBox(kMessageText, "file not found", MB_OK);
     return bitmap;
 }
+
+}  // namespace pocketlaunch

@@ -3,6 +3,8 @@
 
 #include "support/image/pixel_transfer/transfer.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 using pocketlaunch::detail::BasicPixelLayout;
@@ -71,6 +73,7 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                       int destinationShiftC, int destinationWidth, int destinationHeight,
                       const unsigned char* sourceIndices, const unsigned char* palette,
                       int sourceRowStride, int sourceWidth, int sourceHeight) {
+    if (palette == nullptr) return;
     const PixelChannel entryByte{8, 0};
     transferPixels({threeChannelLayout(destination, destinationBytesPerPixel, destinationRowStride,
                                        destinationBitsA, destinationShiftA, destinationBitsB,
@@ -85,3 +88,5 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                     3,
                     palette});
 }
+
+}  // namespace pocketlaunch

@@ -4,9 +4,11 @@
 // words of 1 to 4 bytes. A negative source width or height walks that axis backwards; a
 // negative destination width or height stands for the source's size on that axis.
 // Channel bit counts are 0 to 8 (larger counts act as 8); destination bits outside the written
-// channels keep their values. An empty source or destination writes nothing.
+// channels keep their values. An empty or null source or destination (or palette) writes nothing.
 // Source and destination must not overlap: overlapping buffers are not supported.
 #pragma once
+
+namespace pocketlaunch {
 
 // Moves one channel.
 void transferChannel(unsigned char* destination, int destinationBytesPerPixel,
@@ -37,3 +39,12 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
 // the rounding error along a serpentine walk (even rows right to left).
 void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
                   int keepBits0, int keepBits1, int keepBits2);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::ditherReduce;
+using pocketlaunch::transferChannel;
+using pocketlaunch::transferPaletted;
+using pocketlaunch::transferRgb;
+#endif

@@ -9,6 +9,8 @@
 #include "support/image/pixel_transfer.h"
 #include "support/image/tga_layout.h"
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::kTgaColorMapSize;
 using pocketlaunch::detail::kTgaHeaderSize;
 using pocketlaunch::detail::kTgaTopFirst;
@@ -206,7 +208,7 @@ void TgaImage::reduceDepth(int blueBits, int greenBits, int redBits) {
 }
 
 int TgaImage::copyRows(unsigned char* destination, int, int destinationRowStride) {
-    if (fileData == nullptr) return kImageDone;
+    if (fileData == nullptr || destination == nullptr) return kImageDone;
     bool topFirst = (fileData[17] & kTgaTopFirst) != 0;
     const unsigned char* rows = pixelStart();
     for (int i = 0; i < height; ++i) {
@@ -228,3 +230,5 @@ bool TgaImage::hasColorMap() const {
 unsigned char* TgaImage::pixelStart() const {
     return fileData + kTgaHeaderSize + (hasColorMap() ? kTgaColorMapSize : 0);
 }
+
+}  // namespace pocketlaunch

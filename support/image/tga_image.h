@@ -3,6 +3,8 @@
 
 #include "support/image/image.h"
 
+namespace pocketlaunch {
+
 class TgaImage : public Image {
   public:
     TgaImage();
@@ -43,3 +45,9 @@ class TgaImage : public Image {
     bool hasColorMap() const;
     unsigned char* pixelStart() const;
 };
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::TgaImage;
+#endif

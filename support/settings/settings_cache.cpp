@@ -9,8 +9,6 @@
 #include "support/files/file_saving.h"
 #include "support/settings/settings_store.h"
 
-SettingsCache settingsCache = {};
-
 namespace pocketlaunch::detail {
 
 SettingsFileText readSettingsFileText(const char* file) {
@@ -56,6 +54,10 @@ void emptySettingsSlot(SettingsSlot* slot) {
 }
 
 }  // namespace pocketlaunch::detail
+
+namespace pocketlaunch {
+
+SettingsCache settingsCache = {};
 
 using pocketlaunch::detail::emptySettingsSlot;
 
@@ -106,3 +108,5 @@ void releaseSettingsCache() {
         slot = SettingsSlot{};
     }
 }
+
+}  // namespace pocketlaunch

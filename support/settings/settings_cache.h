@@ -2,6 +2,8 @@
 // the one before it; a miss always drops slot 0.
 #pragma once
 
+namespace pocketlaunch {
+
 constexpr int kSettingsNameCapacity = 256;
 
 struct SettingsSlot {
@@ -37,3 +39,16 @@ void releaseSettingsCache();
 // Returns 0 when the names are equal ignoring the case of a-z, else -1 or 1 by signed byte
 // order; returns 1 when either is null.
 int compareNamesNoCase(const char* first, const char* second);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::compareNamesNoCase;
+using pocketlaunch::findSettingsSlot;
+using pocketlaunch::kSettingsNameCapacity;
+using pocketlaunch::loadSettingsFile;
+using pocketlaunch::releaseSettingsCache;
+using pocketlaunch::SettingsCache;
+using pocketlaunch::settingsCache;
+using pocketlaunch::SettingsSlot;
+#endif

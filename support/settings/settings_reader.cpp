@@ -5,14 +5,11 @@
 #include "support/files/ascii_case.h"
 #include "support/settings/settings_store.h"
 
-char settingsValueBuffer[kSettingsValueCapacity];
-const char noSectionText[1] = "";
-const char noKeyText[1] = "";
-
 namespace {
 
+// A null slot is an empty text.
 bool inside(const SettingsSlot* slot, int position) {
-    return position >= 0 && position < slot->size;
+    return slot != nullptr && position >= 0 && position < slot->size;
 }
 
 // True when the byte at position is c; the end of the text is no character.
@@ -30,6 +27,12 @@ bool isSettingsLineBreak(unsigned char byte) {
 
 }  // namespace pocketlaunch::detail
 
+namespace pocketlaunch {
+
+char settingsValueBuffer[kSettingsValueCapacity];
+const char noSectionText[1] = "";
+const char noKeyText[1] = "";
+
 using pocketlaunch::detail::isSettingsLineBreak;
 
 unsigned char toLowerAscii(unsigned char byte) {
@@ -37,6 +40,7 @@ unsigned char toLowerAscii(unsigned char byte) {
 }
 
 int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3, char c4) {
+    if (cursor == nullptr) return -1;
     while (holds(slot, *cursor, c1) || holds(slot, *cursor, c2) || holds(slot, *cursor, c3) ||
            holds(slot, *cursor, c4)) {
         ++*cursor;
@@ -50,6 +54,7 @@ int skipToNextLine(const SettingsSlot* slot, int position) {
 }
 
 int matchNameNoCase(const SettingsSlot* slot, int* cursor, const char* name) {
+    if (cursor == nullptr || name == nullptr) return 0;
     int matched = 0;
     while (name[matched] != 0 && inside(slot, *cursor) &&
            toLowerAscii(slot->text[*cursor]) ==
@@ -92,6 +97,7 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
 }
 
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int capacity) {
+    if (cursor == nullptr || destination == nullptr) return;
     int copied = 0;
     for (; inside(slot, *cursor) && !isSettingsLineBreak(slot->text[*cursor]); ++*cursor) {
         if (copied < capacity - 1) destination[copied++] = static_cast<char>(slot->text[*cursor]);
@@ -116,3 +122,5 @@ int getSettingInt(const char* file, const char* section, const char* key) {
 float getSettingFloat(const char* file, const char* section, const char* key) {
     return static_cast<float>(std::atof(getSetting(file, section, key)));
 }
+
+}  // namespace pocketlaunch

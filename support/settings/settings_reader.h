@@ -5,6 +5,8 @@
 
 #include "support/settings/settings_cache.h"
 
+namespace pocketlaunch {
+
 constexpr int kSettingsValueCapacity = 256;
 
 // Holds the value that getSetting found last (or the number a number setter formatted).
@@ -15,14 +17,15 @@ extern const char noSectionText[1];
 extern const char noKeyText[1];
 
 // The value of key in section of file, in settingsValueBuffer (cut to 255 characters), or
-// noSectionText or noKeyText; never null.
+// noSectionText or noKeyText; never null. The next read overwrites the buffer: copy the value.
 const char* getSetting(const char* file, const char* section, const char* key);
 // atoi and atof of what getSetting returns: 0 for a missing or non-numeric value.
 int getSettingInt(const char* file, const char* section, const char* key);
 float getSettingFloat(const char* file, const char* section, const char* key);
 
 // Scanning primitives, shared with the writer. Positions are byte offsets into the slot's text;
-// -1 means not found. None looks outside the text.
+// -1 means not found. None looks outside the text; a null slot is an empty text, and a null
+// cursor, name or destination finds, matches and copies nothing.
 
 // Advances the cursor while it is inside the text on one of the four bytes; returns it.
 int skipCharSet(const SettingsSlot* slot, int* cursor, char c1, char c2, char c3, char c4);
@@ -41,3 +44,22 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key);
 // by a zero byte, and moves the cursor to the end of the line.
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination,
                    int capacity = kSettingsValueCapacity);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::copyValueLine;
+using pocketlaunch::findKeyValue;
+using pocketlaunch::findSectionBody;
+using pocketlaunch::getSetting;
+using pocketlaunch::getSettingFloat;
+using pocketlaunch::getSettingInt;
+using pocketlaunch::kSettingsValueCapacity;
+using pocketlaunch::matchNameNoCase;
+using pocketlaunch::noKeyText;
+using pocketlaunch::noSectionText;
+using pocketlaunch::settingsValueBuffer;
+using pocketlaunch::skipCharSet;
+using pocketlaunch::skipToNextLine;
+using pocketlaunch::toLowerAscii;
+#endif

@@ -228,6 +228,8 @@ SettingsRefusal saveCachedSettings(const char* file, int* written) {
 
 }  // namespace pocketlaunch::detail
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::emptySettingsSlot;
 using pocketlaunch::detail::FileWritersLock;
 
@@ -311,3 +313,5 @@ int saveSettingsFile(const char* file) {
     pocketlaunch::detail::saveCachedSettings(file, &written);
     return written;
 }
+
+}  // namespace pocketlaunch

@@ -9,6 +9,8 @@
 
 #include "support/settings/settings_cache.h"
 
+namespace pocketlaunch {
+
 // Sets key in section of file to value and writes the file. A missing section goes to the end
 // of the file; a missing key goes first in its section; a present key keeps its line up to the
 // value, and the value with the empty lines and blanks after it gives way to value and CR LF.
@@ -49,3 +51,16 @@ int saveSettingsFile(const char* file);
 // leaving the text as it was, when the new text cannot be allocated or the slot is null.
 bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
                         int insertedLength, const unsigned char* suffix, int suffixLength);
+
+}  // namespace pocketlaunch
+
+#ifndef POCKETLAUNCH_NO_GLOBAL_NAMES
+using pocketlaunch::clearSettingsFile;
+using pocketlaunch::discardSettingsFile;
+using pocketlaunch::listSettingSections;
+using pocketlaunch::saveSettingsFile;
+using pocketlaunch::setSetting;
+using pocketlaunch::setSettingFloat;
+using pocketlaunch::setSettingInt;
+using pocketlaunch::spliceSettingsText;
+#endif

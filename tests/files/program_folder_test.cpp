@@ -20,8 +20,7 @@ std::string narrowed(const WCHAR* wide) {
 }  // namespace
 
 // The system's behaviour: the name cut to size - 1 characters, and size returned when cut.
-extern "C" DWORD __wrap__Z18GetModuleFileNameWP11HINSTANCE__PDsj(HMODULE, LPWSTR fileName,
-                                                                 DWORD size) {
+extern "C" DWORD __wrap_GetModuleFileNameW(HMODULE, LPWSTR fileName, DWORD size) {
     // Each byte as one character, as the platform layer gives it.
     std::u16string wide;
     for (unsigned char c : moduleName) wide.push_back(c);

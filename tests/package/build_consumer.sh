@@ -45,7 +45,8 @@ pkg-config)
   [[ $flags != *..* ]] || fail "pkg-config's paths are not clean: $flags"
   # shellcheck disable=SC2046 # pkg-config's output is a list of words
   "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags pocketlaunch) \
-         "$here/consumer/main.cpp" -o "$scratch/consumer" $(pkg-config --libs pocketlaunch)
+         "$here/consumer/main.cpp" "$here/consumer/own_names.cpp" -o "$scratch/consumer" \
+         $(pkg-config --libs pocketlaunch)
   "$scratch/consumer"
   ;;
 source)

@@ -5,53 +5,9 @@
 
 #ifdef _WIN32
 
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+// The system's own. Nothing here renames a program's functions or changes what <windows.h>
+// gives it; the project's programs add what a CE program expects (platform/ce_program.h).
 #include <windows.h>
-
-#include <string>
-
-// The CE entry point takes the command line as wide text: desktop Windows calls that wWinMain.
-#define WinMain wWinMain
-
-namespace pocketlaunch::detail {
-
-// CE's CreateProcessW takes no start-up information and a command line of the arguments only;
-// desktop Windows needs the one and reads the program's name as the first word of the other.
-inline BOOL createProcessAsOnCe(LPCWSTR applicationName, LPWSTR commandLine,
-                                LPSECURITY_ATTRIBUTES processAttributes,
-                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
-                                DWORD creationFlags, void* environment, LPCWSTR currentDirectory,
-                                LPSTARTUPINFOW startupInfo,
-                                PROCESS_INFORMATION* processInformation) {
-    STARTUPINFOW defaultStartup = {};
-    defaultStartup.cb = sizeof defaultStartup;
-    std::wstring fullCommandLine;
-    if (applicationName != nullptr) {
-        fullCommandLine = L"\"" + std::wstring(applicationName) + L"\"";
-        if (commandLine != nullptr && commandLine[0] != 0) {
-            fullCommandLine += L" ";
-            fullCommandLine += commandLine;
-        }
-    } else if (commandLine != nullptr) {
-        fullCommandLine = commandLine;
-    }
-    return CreateProcessW(applicationName, fullCommandLine.data(), processAttributes,
-                          threadAttributes, inheritHandles, creationFlags, environment,
-                          currentDirectory, startupInfo != nullptr ? startupInfo : &defaultStartup,
-                          processInformation);
-}
-
-}  // namespace pocketlaunch::detail
-
-#define CreateProcessW pocketlaunch::detail::createProcessAsOnCe
 
 #else
 
@@ -199,6 +155,9 @@ struct DIBSECTION {
     DWORD dsOffset;
 };
 
+// C linkage, as on Windows: a call or a linker option names them as spelt here.
+extern "C" {
+
 // Windows and classes (windows.cpp).
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
@@ -232,5 +191,7 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
                                 HANDLE section, DWORD offset);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 int WINAPI GetObject(HGDIOBJ object, int size, void* buffer);
+
+}  // extern "C"
 
 #endif  // _WIN32

@@ -4,6 +4,8 @@
 #include "support/image/pixel_transfer.h"
 #include "support/image/pixel_transfer/layout.h"
 
+namespace pocketlaunch {
+
 namespace {
 
 using pocketlaunch::detail::clampedBits;
@@ -61,7 +63,7 @@ void ditherRows(unsigned char* pixels, int bytesPerPixel, int rowStride, int wid
 void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
                   int keepBits0, int keepBits1, int keepBits2) {
     const int bytes = wordBytes(bytesPerPixel);
-    if (height <= 0 || width <= 0 || bytes == 0) return;
+    if (pixels == nullptr || height <= 0 || width <= 0 || bytes == 0) return;
     DitherChannel channels[3] = {DitherChannel(keepBits0), DitherChannel(keepBits1),
                                  DitherChannel(keepBits2)};
     bool anyDropped = false;
@@ -82,3 +84,5 @@ void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int w
             break;
     }
 }
+
+}  // namespace pocketlaunch

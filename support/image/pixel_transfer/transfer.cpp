@@ -7,6 +7,8 @@
 namespace pocketlaunch::detail {
 
 void transferPixels(const TransferRequest& request) {
+    // Missing pixels are an empty picture: nothing to read or write.
+    if (request.destination.pixels == nullptr || request.source.pixels == nullptr) return;
     const std::optional<TransferWalk> walk = planTransferWalk(request);
     if (walk && !transferFast(request, *walk)) transferGeneral(request);
 }

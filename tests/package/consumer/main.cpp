@@ -1,4 +1,5 @@
-// A user of the installed library: every public header, one call into each library.
+// A user of the installed library: every public header, one call into each library, and a
+// file of the game's own (own_names.cpp) with names that the library has too.
 #include "platform/windows_ce.h"
 #include "pocketlaunch/version.h"
 #include "support/files/error_box.h"
@@ -35,6 +36,9 @@
 #error "pocketlaunch/version.h gives no version"
 #endif
 
+// In own_names.cpp: true when the game's own fileSize and Image and the library's both answer.
+bool ownNamesWork();
+
 int main() {
     WCHAR wide[8];
     char narrow[8];
@@ -45,7 +49,7 @@ int main() {
     Image* jpeg = createImageForFile("title.jpg");
     const bool ok = std::strcmp(narrow, "game") == 0 && compareNamesNoCase("Video", "VIDEO") == 0 &&
                     dynamic_cast<TgaImage*>(tga) != nullptr &&
-                    dynamic_cast<JpegImage*>(jpeg) != nullptr;
+                    dynamic_cast<JpegImage*>(jpeg) != nullptr && ownNamesWork();
     delete tga;
     delete jpeg;
 

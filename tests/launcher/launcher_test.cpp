@@ -386,7 +386,9 @@ class LauncherOnDisplayTest : public LauncherTest {
         StartedProgram screen = startProgram(
             POCKETLAUNCH_XVFB,
             {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::piped);
-        display_ = ":" + readLine(screen.output);
+        // Appended, not "":" + line": GCC 12 at -O3 warns wrongly on that form (-Wrestrict).
+        display_ = ":";
+        display_ += readLine(screen.output);
         ASSERT_NE(display_, ":");
         setenv("DISPLAY", display_.c_str(), 1);
     }

@@ -192,12 +192,12 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
 
     // A link stays a link, and its target takes the new text.
     writeHostFile(path("target.ini"), "[s]\r\nk=1\r\n");
-    symlink("target.ini", path("link.ini").c_str());
+    ASSERT_EQ(symlink("target.ini", path("link.ini").c_str()), 0);
     ASSERT_GT(setSetting(name("link.ini").c_str(), "s", "k", "3"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.ini")));
     EXPECT_EQ(readHostFile(path("target.ini")), "[s]\r\nk=3\r\n");
     // A link to a file not there yet: the write creates its target, as opening it would.
-    symlink("later.ini", path("dangling.ini").c_str());
+    ASSERT_EQ(symlink("later.ini", path("dangling.ini").c_str()), 0);
     ASSERT_GT(setSetting(name("dangling.ini").c_str(), "s", "k", "4"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("dangling.ini")));
     EXPECT_EQ(readHostFile(path("later.ini")), "[s]\r\nk=4\r\n");
@@ -216,7 +216,7 @@ TEST_F(SettingsWriter, SavingWorksForTheLongestFileNames) {
     // Reached through a link, as a settings name this long would not fit the path buffers.
     const std::string longest(NAME_MAX, 't');
     writeHostFile(path(longest), "[s]\r\nk=1\r\n");
-    symlink(longest.c_str(), path("long.ini").c_str());
+    ASSERT_EQ(symlink(longest.c_str(), path("long.ini").c_str()), 0);
     ASSERT_GT(setSetting(name("long.ini").c_str(), "s", "k", "2"), 0);
     EXPECT_EQ(readHostFile(path(longest)), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folderEntries(), (Strings{"long.ini", longest}));

@@ -1,6 +1,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 #include "guarded_rewrite.h"
@@ -45,15 +46,15 @@ std::wstring lockName(const std::wstring& path) {
     return L"Local\\pocketlaunch-settings-" + std::wstring(hash.begin(), hash.end());
 }
 
-// Removes what saves of this file that were killed before their rename left beside it: regular
-// files named "<name>.new<process>-<tick>".
-void clearSavingLeftovers(const std::wstring& path) {
-    std::wstring pattern = sideName(path, L".new*");
+// The names of regular files beside path that a save of it made as "<name><kind><process>-<tick>"
+// and left behind when it was killed.
+std::vector<std::wstring> leftoversOf(const std::wstring& path, const std::wstring& kind) {
+    std::vector<std::wstring> leftovers;
     std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    std::wstring prefix = sideName(path, kind).substr(folder.size());
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    std::wstring prefix = sideName(path, L".new").substr(folder.size());
+    HANDLE search = FindFirstFileW(sideName(path, kind + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return leftovers;
     do {
         std::wstring name = found.cFileName;
         std::wstring tail = name.substr(prefix.size() < name.size() ? prefix.size() : name.size());
@@ -61,9 +62,26 @@ void clearSavingLeftovers(const std::wstring& path) {
                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                         name.starts_with(prefix) && !tail.empty() &&
                         tail.find_first_not_of(L"0123456789-") == std::wstring::npos;
-        if (leftover) DeleteFileW((folder + name).c_str());
+        if (leftover) leftovers.push_back(folder + name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    return leftovers;
+}
+
+// Clears what killed saves of this file left beside it. A save killed inside ReplaceFileW, after
+// the old file became its ".old" backup and before the new one took its name, leaves no file:
+// the old text goes back, since that save was never acknowledged. Then the rest goes: the
+// backups and the new files that never took the name.
+void clearSavingLeftovers(const std::wstring& path) {
+    for (const std::wstring& backup : leftoversOf(path, L".old")) {
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetLastError() == ERROR_FILE_NOT_FOUND &&
+            MoveFileExW(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            continue;
+        }
+        DeleteFileW(backup.c_str());
+    }
+    for (const std::wstring& temporary : leftoversOf(path, L".new")) DeleteFileW(temporary.c_str());
 }
 
 }  // namespace

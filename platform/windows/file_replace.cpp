@@ -10,11 +10,15 @@ namespace pocketlaunch::detail {
 namespace {
 
 // A new file beside path, made here so that no other file is ever taken over; its name in
-// temporary. INVALID_HANDLE_VALUE when none could be made.
-HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary) {
+// temporary, and in backup the name the old file takes while ReplaceFileW swaps them.
+// INVALID_HANDLE_VALUE when none could be made.
+HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary,
+                             std::wstring& backup) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary = sideName(path, L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                       std::to_wstring(GetTickCount() + attempt));
+        std::wstring stamp = std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(GetTickCount() + attempt);
+        temporary = sideName(path, L".new" + stamp);
+        backup = sideName(path, L".old" + stamp);
         HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -54,17 +58,22 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
     if (hasOld && links > 1) return rewriteInPlace(path, bytes, count);
 
     std::wstring temporary;
-    HANDLE file = createTemporaryBeside(path, temporary);
+    std::wstring backup;
+    HANDLE file = createTemporaryBeside(path, temporary, backup);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool done = writeAll(file, bytes, count);
     done = done && FlushFileBuffers(file);
     done = CloseHandle(file) && done;
     // ReplaceFileW keeps the old file's attributes, owner and security; where it cannot, the
-    // old file is rewritten in place, which keeps them too.
+    // old file is rewritten in place, which keeps them too. The backup is named here, so that
+    // one a killed save leaves is known to the next save's clearing.
     bool replaced =
-        done && (hasOld ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+        done && (hasOld ? ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(),
                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                         : putInPlace(temporary, path));
+    if (replaced && hasOld) DeleteFileW(backup.c_str());
+    // A ReplaceFileW that failed after moving the old file aside leaves it at the backup name.
+    if (!replaced && hasOld) MoveFileExW(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!replaced) DeleteFileW(temporary.c_str());
     if (done && !replaced && hasOld) return rewriteInPlace(path, bytes, count);
     return replaced;

@@ -55,6 +55,21 @@ TEST_F(SettingsSave, AReadOnlyFileKeepsItsBytes) {
     EXPECT_EQ(folderEntries(), Strings{"locked.ini"});
 }
 
+// A save killed inside ReplaceFileW, after the old file took its backup name and before the new
+// one took the file's: the next save puts the old text back, as that save was never
+// acknowledged, and builds on it.
+TEST_F(SettingsSave, ASaveKilledMidSwapGetsTheOldTextBack) {
+    std::string file = fileWith("swapped.ini", kOldText);
+    releaseSettingsCache();
+    ASSERT_TRUE(MoveFileW(wideHostPath(path("swapped.ini")).c_str(),
+                          wideHostPath(path("swapped.ini.old1234-5678")).c_str()));
+    writeHostFile(path("swapped.ini.new1234-5678"), "[s]\r\nk=never acknowledged\r\n");
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(readHostFile(path("swapped.ini")),
+              "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n");
+    EXPECT_EQ(folderEntries(), Strings{"swapped.ini"});
+}
+
 DWORD linksOf(const std::string& path) {
     HANDLE file = CreateFileW(wideHostPath(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -64,7 +64,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     HWND window = CreateWindowExW(0, kWindowName, kWindowName, WS_POPUP | WS_CAPTION, 0, 0, 100,
                                   100, nullptr, nullptr, nullptr, nullptr);
     // Another launcher may have made its window after our look: then it is the one that runs.
-    if (claimWindowGuard(window, kWindowName, kWindowName) == WindowGuard::heldElsewhere) {
+    if (claimWindowGuard(window, kWindowName, kWindowName) == WindowGuard::HeldElsewhere) {
         cleanUp(window);
         return kExitSuccess;
     }

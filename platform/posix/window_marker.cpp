@@ -150,10 +150,10 @@ bool clearJunk(int folder, const char* name) {
 }
 
 MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
-    MarkerTake result = MarkerTake::noPrivateFolder;
+    MarkerTake result = MarkerTake::NoPrivateFolder;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
         if (blockedByJunk(folder, name)) {
-            if (!clearJunk(folder, name)) return MarkerTake::noPrivateFolder;
+            if (!clearJunk(folder, name)) return MarkerTake::NoPrivateFolder;
             continue;
         }
         int file = openRegularAt(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
@@ -167,7 +167,7 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
         if (fcntl(file, F_OFD_SETLK, &lock) != 0) {
             bool held = errno == EAGAIN || errno == EACCES;
             close(file);
-            return held ? MarkerTake::heldElsewhere : MarkerTake::noPrivateFolder;
+            return held ? MarkerTake::HeldElsewhere : MarkerTake::NoPrivateFolder;
         }
         if (stillNamed(folder, name, file)) {
             // A marker whose permission bits were changed by hand gets the usual ones back; a
@@ -179,11 +179,11 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
             marker.folder = folder;
             marker.file = file;
             std::memcpy(marker.name, name, sizeof marker.name);
-            return MarkerTake::taken;
+            return MarkerTake::Taken;
         }
         close(file);
         // Its holder removed it as we locked it: a window was there a moment ago.
-        result = MarkerTake::heldElsewhere;
+        result = MarkerTake::HeldElsewhere;
     }
     return result;
 }
@@ -192,11 +192,11 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
 
 MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker) {
     int folder = openMarkerFolder(true);
-    if (folder < 0) return MarkerTake::noPrivateFolder;
+    if (folder < 0) return MarkerTake::NoPrivateFolder;
     char name[sizeof marker.name];
     markerFileName(className, title, name);
     MarkerTake result = takeInFolder(folder, name, marker);
-    if (result != MarkerTake::taken) close(folder);
+    if (result != MarkerTake::Taken) close(folder);
     return result;
 }
 

@@ -17,9 +17,9 @@ struct WindowMarker {
 };
 
 enum class MarkerTake {
-    taken,
-    heldElsewhere,    // another window of the same class and title holds it
-    noPrivateFolder,  // no folder that only this user can change, or one blocked by what no one
+    Taken,
+    HeldElsewhere,    // another window of the same class and title holds it
+    NoPrivateFolder,  // no folder that only this user can change, or one blocked by what no one
                       // may remove
 };
 

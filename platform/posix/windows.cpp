@@ -61,7 +61,7 @@ std::vector<std::unique_ptr<Window>>::iterator findWindow(HWND handle) {
 int whiteBrush;
 
 // Why the last CreateWindowExW made no window, for the guard that asks right after it.
-MarkerTake lastTake = MarkerTake::taken;
+MarkerTake lastTake = MarkerTake::Taken;
 
 }  // namespace
 
@@ -109,7 +109,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 // already exists, or the user has no private folder to hold markers in.
 HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int,
                             int, int, HWND, HMENU, HINSTANCE, void*) {
-    lastTake = MarkerTake::noPrivateFolder;
+    lastTake = MarkerTake::NoPrivateFolder;
     if (className == nullptr || findClass(className) == windowClasses.end()) return nullptr;
     auto window = std::make_unique<Window>();
     window->className = findClass(className)->name;
@@ -117,7 +117,7 @@ HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD 
     window->visible = (style & WS_VISIBLE) != 0;
     lastTake =
         pocketlaunch::detail::takeWindowMarker(className, window->title.c_str(), window->marker);
-    if (lastTake != MarkerTake::taken) return nullptr;
+    if (lastTake != MarkerTake::Taken) return nullptr;
     windows.push_back(std::move(window));
     return reinterpret_cast<HWND>(windows.back().get());
 }
@@ -150,13 +150,13 @@ namespace pocketlaunch::detail {
 
 // A window here always holds its marker, so having made it is the guard.
 WindowGuard claimWindowGuard(HWND window, LPCWSTR, LPCWSTR) {
-    if (findWindow(window) != windows.end()) return WindowGuard::sole;
-    if (lastTake == MarkerTake::heldElsewhere) return WindowGuard::heldElsewhere;
+    if (findWindow(window) != windows.end()) return WindowGuard::Sole;
+    if (lastTake == MarkerTake::HeldElsewhere) return WindowGuard::HeldElsewhere;
     writeStandardError(
         "No private folder for the marker of a running copy (the runtime folder or ~/.cache is "
         "missing, shared, or not this user's): running without the guard against a second "
         "copy.\n");
-    return WindowGuard::unavailable;
+    return WindowGuard::Unavailable;
 }
 
 void handWindowGuardToNextProcess(HWND window) {

@@ -25,14 +25,14 @@ WindowGuard claimWindowGuard(HWND, LPCWSTR className, LPCWSTR title) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
     if (mutex == nullptr) {
         std::fputs("single-instance guard unavailable\n", stderr);
-        return WindowGuard::unavailable;
+        return WindowGuard::Unavailable;
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
-        return WindowGuard::heldElsewhere;
+        return WindowGuard::HeldElsewhere;
     }
     heldMutex = mutex;
-    return WindowGuard::sole;
+    return WindowGuard::Sole;
 }
 
 // The handle goes over once the program has started.

@@ -15,7 +15,7 @@ using pocketlaunch::detail::kTgaColorMapSize;
 using pocketlaunch::detail::kTgaHeaderSize;
 using pocketlaunch::detail::kTgaTopFirst;
 using pocketlaunch::detail::readTgaWord;
-using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::TgaFailure;
 using pocketlaunch::detail::toReadableTga;
 
 namespace {
@@ -85,10 +85,10 @@ int TgaImage::loadFile(const char* fileName) {
 int TgaImage::loadMemory(unsigned char* data, int size) {
     freePixels();
     unsigned char* readable = nullptr;
-    TgaRejection rejection =
+    TgaFailure rejection =
         toReadableTga(data, size > 0 ? static_cast<std::size_t>(size) : 0, &readable);
     if (readable != data) std::free(data);
-    if (rejection != TgaRejection::None) {
+    if (rejection != TgaFailure::None) {
         // Nothing of the previous picture stays: a later saveTga writes a new image's header.
         width = height = bitsPerPixel = 0;
         giveNewImageHeader(*this);

@@ -239,47 +239,47 @@ void writeReadableHeader(const TgaHeader& header, const unsigned char* original,
 
 }  // namespace
 
-TgaRejection toReadableTga(unsigned char* data, std::size_t size, unsigned char** readable) {
+TgaFailure toReadableTga(unsigned char* data, std::size_t size, unsigned char** readable) {
     *readable = nullptr;
-    if (data == nullptr || size < kTgaHeaderSize) return TgaRejection::HeaderCut;
+    if (data == nullptr || size < kTgaHeaderSize) return TgaFailure::HeaderCut;
     TgaHeader header(data);
     PixelKind kind = header.kind();
-    if (header.width == 0 || header.height == 0) return TgaRejection::EmptyPicture;
-    if (header.pixelCount() > imagePixelLimit()) return TgaRejection::TooManyPixels;
+    if (header.width == 0 || header.height == 0) return TgaFailure::EmptyPicture;
+    if (header.pixelCount() > imagePixelLimit()) return TgaFailure::TooManyPixels;
     if (kind == PixelKind::Indexed && header.hasColorMap && header.mapLength > 0 &&
         header.mapEntryBits != 15 && header.mapEntryBits != 16 && header.mapEntryBits != 24 &&
         header.mapEntryBits != 32) {
-        return TgaRejection::MapEntriesUnusable;
+        return TgaFailure::MapEntriesUnusable;
     }
 
     std::size_t mapStart = kTgaHeaderSize + header.idLength;
     std::size_t pixelStart = mapStart + header.mapBytes();
-    if (size < pixelStart) return TgaRejection::MapCut;
+    if (size < pixelStart) return TgaFailure::MapCut;
     const unsigned char* stored = data + pixelStart;
     std::size_t available = size - pixelStart;
     std::uint64_t pixelCount = header.pixelCount();
     unsigned storedBytes = storedPixelBytes(kind);
 
     if (header.runLengthEncoded()) {
-        if (kind == PixelKind::Other) return TgaRejection::RunLengthDepth;
+        if (kind == PixelKind::Other) return TgaFailure::RunLengthDepth;
         auto ignore = [](const unsigned char*, std::size_t) {};
         if (!walkPackets(stored, available, pixelCount, storedBytes, ignore, ignore)) {
-            return TgaRejection::RunLengthCut;
+            return TgaFailure::RunLengthCut;
         }
     } else if (available < storedDataBytes(header, kind)) {
-        return TgaRejection::PixelsCut;
+        return TgaFailure::PixelsCut;
     }
     if (readableInPlace(header, kind)) {
         *readable = data;
-        return TgaRejection::None;
+        return TgaFailure::None;
     }
 
     std::size_t mapSize = kind == PixelKind::Indexed && header.hasColorMap ? kTgaColorMapSize : 0;
     std::uint64_t readableSize = kTgaHeaderSize + mapSize + readableDataBytes(header, kind);
-    if (readableSize > SIZE_MAX) return TgaRejection::NoMemory;
+    if (readableSize > SIZE_MAX) return TgaFailure::NoMemory;
     auto* decoded =
         static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(readableSize)));
-    if (decoded == nullptr) return TgaRejection::NoMemory;
+    if (decoded == nullptr) return TgaFailure::NoMemory;
 
     writeReadableHeader(header, data, kind, decoded);
     if (mapSize != 0) writeColorMap(header, data + mapStart, decoded + kTgaHeaderSize);
@@ -299,7 +299,7 @@ TgaRejection toReadableTga(unsigned char* data, std::size_t size, unsigned char*
         mirrorRows(pixels, header, readablePixelBytes(kind));
     }
     *readable = decoded;
-    return TgaRejection::None;
+    return TgaFailure::None;
 }
 
 }  // namespace pocketlaunch::detail

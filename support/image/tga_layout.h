@@ -18,7 +18,7 @@ inline unsigned readTgaWord(const unsigned char* bytes) {
 }
 
 // Why a TGA file was not taken.
-enum class TgaRejection {
+enum class TgaFailure {
     None,
     HeaderCut,           // no buffer, or fewer bytes than the header
     EmptyPicture,        // width or height 0
@@ -35,6 +35,6 @@ enum class TgaRejection {
 // *readable is data itself when the file already has it, else a new malloc block holding the
 // decoded file (data stays the caller's). Pixels are read as the depth says whatever the image
 // type byte claims, except that run-length types 9 to 11 are decoded.
-TgaRejection toReadableTga(unsigned char* data, std::size_t size, unsigned char** readable);
+TgaFailure toReadableTga(unsigned char* data, std::size_t size, unsigned char** readable);
 
 }  // namespace pocketlaunch::detail

@@ -12,10 +12,10 @@
 namespace pocketlaunch::detail {
 
 SettingsFileText readSettingsFileText(const char* file) {
-    SettingsFileText read{nullptr, 0, SettingsRefusal::None};
+    SettingsFileText read{nullptr, 0, SettingsFailure::None};
     std::FILE* stream = openFile(file, kOpenRead);
     if (stream == nullptr) {
-        if (fileMissing(file) == 0) read.problem = SettingsRefusal::FileUnreadable;
+        if (fileMissing(file) == 0) read.problem = SettingsFailure::FileUnreadable;
         return read;
     }
     long size = fileSize(stream);
@@ -25,9 +25,9 @@ SettingsFileText readSettingsFileText(const char* file) {
         read.size = readFromFile(stream, read.text, static_cast<int>(size));
     }
     if (size > 0 && fits && read.text == nullptr) {
-        read.problem = SettingsRefusal::NoMemory;
+        read.problem = SettingsFailure::NoMemory;
     } else if (!fits || read.size != size || std::ferror(stream) != 0) {
-        read.problem = SettingsRefusal::FileUnreadable;
+        read.problem = SettingsFailure::FileUnreadable;
     }
     closeFile(stream);
     if (read.size == 0) {
@@ -98,7 +98,7 @@ SettingsSlot* loadSettingsFile(const char* file) {
     }
     slot.text = read.text;
     slot.size = read.size;
-    slot.unreadable = read.problem != pocketlaunch::detail::SettingsRefusal::None;
+    slot.unreadable = read.problem != pocketlaunch::detail::SettingsFailure::None;
     return &slot;
 }
 

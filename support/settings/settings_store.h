@@ -10,7 +10,7 @@ namespace pocketlaunch::detail {
 constexpr int kSettingsLineCapacity = 1024;
 
 // Why a change, or a save, of a settings file did not reach the file.
-enum class SettingsRefusal {
+enum class SettingsFailure {
     None,            // written
     BadArgument,     // a null argument, or a file name over 255 characters
     LineBreak,       // a CR or LF in the section, key or value
@@ -33,7 +33,7 @@ bool isSettingsLineBreak(unsigned char byte);
 struct SettingsFileText {
     unsigned char* text;
     int size;
-    SettingsRefusal problem;
+    SettingsFailure problem;
 };
 SettingsFileText readSettingsFileText(const char* file);
 
@@ -45,8 +45,8 @@ void emptySettingsSlot(SettingsSlot* slot);
 
 // What setSetting and saveSettingsFile do, with the reason when the file was not written.
 // written gets the bytes written, 0 when refused.
-SettingsRefusal changeSetting(const char* file, const char* section, const char* key,
+SettingsFailure changeSetting(const char* file, const char* section, const char* key,
                               const char* value, int* written);
-SettingsRefusal saveCachedSettings(const char* file, int* written);
+SettingsFailure saveCachedSettings(const char* file, int* written);
 
 }  // namespace pocketlaunch::detail

@@ -22,20 +22,20 @@ bool fitsLine(std::size_t length) {
 }
 
 // A line break in a name or value would start new lines, and sections, in the file.
-SettingsRefusal checkArguments(const char* file, const char* section, const char* key,
+SettingsFailure checkArguments(const char* file, const char* section, const char* key,
                                const char* value) {
     if (file == nullptr || section == nullptr || key == nullptr || value == nullptr ||
         std::strlen(file) >= kSettingsNameCapacity) {
-        return SettingsRefusal::BadArgument;
+        return SettingsFailure::BadArgument;
     }
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
-        return SettingsRefusal::LineBreak;
+        return SettingsFailure::LineBreak;
     }
     if (!fitsLine(std::strlen(section) + std::strlen("[]\r\n")) ||
         !fitsLine(std::strlen(key) + std::strlen(value) + std::strlen("=\r\n"))) {
-        return SettingsRefusal::LineTooLong;
+        return SettingsFailure::LineTooLong;
     }
-    return SettingsRefusal::None;
+    return SettingsFailure::None;
 }
 
 // True when a line appended at the end would join text that stands on the last line at or after
@@ -99,7 +99,7 @@ bool readsBack(const SettingsSlot* text, const char* section, const char* key, c
 }
 
 // Splices the change into the slot's text.
-SettingsRefusal spliceSetting(SettingsSlot* slot, const char* section, const char* key,
+SettingsFailure spliceSetting(SettingsSlot* slot, const char* section, const char* key,
                               const char* value) {
     // Room for a line break, a header line and a key line, each within kSettingsLineCapacity.
     char lines[2 * kSettingsLineCapacity + 2];
@@ -126,16 +126,16 @@ SettingsRefusal spliceSetting(SettingsSlot* slot, const char* section, const cha
     }
     SettingsSlot spliced{};
     if (!spliceInto(slot, start, lines, length, slot->text + end, slot->size - end, &spliced)) {
-        return SettingsRefusal::NoMemory;
+        return SettingsFailure::NoMemory;
     }
     // Some changes cannot be found again (a key with leading blanks, a section whose header line
     // goes on with another [): they are refused rather than reported as written.
     if (!readsBack(&spliced, section, key, value)) {
         std::free(spliced.text);
-        return SettingsRefusal::NotFoundAgain;
+        return SettingsFailure::NotFoundAgain;
     }
     takeText(slot, spliced);
-    return SettingsRefusal::None;
+    return SettingsFailure::None;
 }
 
 // Calls visit(start, end) with the text positions of each section header's name, in file order.
@@ -166,9 +166,9 @@ bool sameBytes(const unsigned char* a, int aSize, const unsigned char* b, int bS
 // Under the writers' lock: when the file's bytes differ from those this process last read or
 // wrote, another process changed it, and its bytes become the cached text (changes of this
 // process not saved yet give way to them).
-SettingsRefusal takeFileAsOnDisk(SettingsSlot* slot) {
+SettingsFailure takeFileAsOnDisk(SettingsSlot* slot) {
     SettingsFileText read = readSettingsFileText(slot->name);
-    if (read.problem != SettingsRefusal::None) {
+    if (read.problem != SettingsFailure::None) {
         std::free(read.text);
         return read.problem;
     }
@@ -176,54 +176,54 @@ SettingsRefusal takeFileAsOnDisk(SettingsSlot* slot) {
     int knownSize = slot->unsaved ? slot->savedSize : slot->size;
     if (sameBytes(read.text, read.size, known, knownSize)) {
         std::free(read.text);
-        return SettingsRefusal::None;
+        return SettingsFailure::None;
     }
     emptySettingsSlot(slot);
     slot->text = read.text;
     slot->size = read.size;
-    return SettingsRefusal::None;
+    return SettingsFailure::None;
 }
 
 // Puts the slot's text in place of its file; the lock is held.
-SettingsRefusal saveSlot(SettingsSlot* slot, int* written) {
-    if (!replaceWholeFile(slot->name, slot->text, slot->size)) return SettingsRefusal::NotReplaced;
+SettingsFailure saveSlot(SettingsSlot* slot, int* written) {
+    if (!replaceWholeFile(slot->name, slot->text, slot->size)) return SettingsFailure::NotReplaced;
     std::free(slot->savedText);
     slot->savedText = nullptr;
     slot->savedSize = 0;
     slot->unsaved = false;
     *written = slot->size;
-    return SettingsRefusal::None;
+    return SettingsFailure::None;
 }
 
 }  // namespace
 
-SettingsRefusal changeSetting(const char* file, const char* section, const char* key,
+SettingsFailure changeSetting(const char* file, const char* section, const char* key,
                               const char* value, int* written) {
     *written = 0;
-    SettingsRefusal refusal = checkArguments(file, section, key, value);
-    if (refusal != SettingsRefusal::None) return refusal;
+    SettingsFailure refusal = checkArguments(file, section, key, value);
+    if (refusal != SettingsFailure::None) return refusal;
     SettingsSlot* slot = findOrLoadSettingsFile(file);
-    if (slot->unreadable) return SettingsRefusal::FileUnreadable;
+    if (slot->unreadable) return SettingsFailure::FileUnreadable;
     FileWritersLock lock(slot->name);
-    if (lock.busy()) return SettingsRefusal::LockBusy;
+    if (lock.busy()) return SettingsFailure::LockBusy;
     if (lock.held()) refusal = takeFileAsOnDisk(slot);
-    if (refusal == SettingsRefusal::None) refusal = spliceSetting(slot, section, key, value);
-    if (refusal != SettingsRefusal::None) return refusal;
+    if (refusal == SettingsFailure::None) refusal = spliceSetting(slot, section, key, value);
+    if (refusal != SettingsFailure::None) return refusal;
     // Without the lock the change cannot be saved safely; it waits in the cached text.
-    if (!lock.held()) return SettingsRefusal::NotLocked;
+    if (!lock.held()) return SettingsFailure::NotLocked;
     return saveSlot(slot, written);
 }
 
-SettingsRefusal saveCachedSettings(const char* file, int* written) {
+SettingsFailure saveCachedSettings(const char* file, int* written) {
     *written = 0;
     SettingsSlot* slot = findSettingsSlot(file);
-    if (slot == nullptr) return SettingsRefusal::NotCached;
-    if (slot->unreadable) return SettingsRefusal::FileUnreadable;
+    if (slot == nullptr) return SettingsFailure::NotCached;
+    if (slot->unreadable) return SettingsFailure::FileUnreadable;
     FileWritersLock lock(slot->name);
-    if (lock.busy()) return SettingsRefusal::LockBusy;
-    if (!lock.held()) return SettingsRefusal::NotLocked;
-    SettingsRefusal refusal = takeFileAsOnDisk(slot);
-    return refusal != SettingsRefusal::None ? refusal : saveSlot(slot, written);
+    if (lock.busy()) return SettingsFailure::LockBusy;
+    if (!lock.held()) return SettingsFailure::NotLocked;
+    SettingsFailure refusal = takeFileAsOnDisk(slot);
+    return refusal != SettingsFailure::None ? refusal : saveSlot(slot, written);
 }
 
 }  // namespace pocketlaunch::detail

@@ -38,7 +38,7 @@ class FastPathEquivalence : public testing::TestWithParam<VectorPath> {
     }
     void TearDown() override { useVectorPath(original_); }
 
-    VectorPath original_ = VectorPath::portable;
+    VectorPath original_ = VectorPath::Portable;
     std::mt19937 random_{20240607};
 
     int between(int low, int high) {
@@ -199,13 +199,13 @@ INSTANTIATE_TEST_SUITE_P(EveryVectorPath, FastPathEquivalence,
 TEST(VectorPaths, BestPathIsTakenUnlessTheEnvironmentCapsIt) {
     const std::vector<VectorPath> paths = availableVectorPaths();
     ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(paths.back(), VectorPath::portable);
+    EXPECT_EQ(paths.back(), VectorPath::Portable);
     if (std::getenv("POCKETLAUNCH_VECTOR_PATH") == nullptr) {
         EXPECT_EQ(activeVectorPath(), paths.front());
     }
 #if defined(POCKETLAUNCH_SIMD_NEON)
     // Every aarch64 processor has NEON.
-    EXPECT_EQ(paths.front(), VectorPath::neon);
+    EXPECT_EQ(paths.front(), VectorPath::Neon);
 #elif defined(__aarch64__)
     FAIL() << "no NEON paths were built";
 #endif
@@ -214,14 +214,14 @@ TEST(VectorPaths, BestPathIsTakenUnlessTheEnvironmentCapsIt) {
 TEST(VectorPaths, PathsTheProcessorLacksAreRefused) {
     const VectorPath before = activeVectorPath();
     for (const VectorPath path :
-         {VectorPath::portable, VectorPath::ssse3, VectorPath::avx2, VectorPath::neon}) {
+         {VectorPath::Portable, VectorPath::Ssse3, VectorPath::Avx2, VectorPath::Neon}) {
         const std::vector<VectorPath> paths = availableVectorPaths();
         const bool runs = std::find(paths.begin(), paths.end(), path) != paths.end();
         EXPECT_EQ(useVectorPath(path), runs) << vectorPathName(path);
         EXPECT_EQ(activeVectorPath() == path, runs) << vectorPathName(path);
         if (runs) {
             const RowKernels* kernels = vectorKernels();
-            EXPECT_EQ(kernels == nullptr, path == VectorPath::portable);
+            EXPECT_EQ(kernels == nullptr, path == VectorPath::Portable);
             if (kernels != nullptr) {
                 EXPECT_EQ(kernels->path, path);
             }

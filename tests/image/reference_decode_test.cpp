@@ -19,7 +19,7 @@ namespace {
 
 using pocketlaunch::detail::decodeJpeg;
 using pocketlaunch::detail::JpegFailure;
-using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::TgaFailure;
 using pocketlaunch::detail::toReadableTga;
 
 // 5-bit channels widen by appending zero bits, the references by scaling to 255: the two agree
@@ -229,7 +229,7 @@ TEST(CmykJpeg, PlainInksAreTakenAsPlain) {
 struct Damaged {
     const char* file;
     int result;
-    TgaRejection tgaReason;  // for .tga files
+    TgaFailure tgaReason;    // for .tga files
     JpegFailure jpegReason;  // for .jpg files
 };
 
@@ -275,16 +275,16 @@ TEST_P(DamagedFile, IsHandledWithoutReadingPastTheData) {
     EXPECT_EQ(Bytes(jpeg->pixels, jpeg->pixels + reference.samples.size()), reference.samples);
 }
 
-constexpr TgaRejection kTgaLoads = TgaRejection::None;
+constexpr TgaFailure kTgaLoads = TgaFailure::None;
 constexpr JpegFailure kJpegLoads = JpegFailure::None;
 
 const Damaged kDamaged[] = {
-    {"damaged/tga_trunc_header.tga", 1, TgaRejection::HeaderCut, kJpegLoads},
-    {"damaged/tga_trunc_pixels.tga", 1, TgaRejection::PixelsCut, kJpegLoads},
-    {"damaged/tga_w65535_h1.tga", 1, TgaRejection::PixelsCut, kJpegLoads},
-    {"damaged/tga_rle_past_data.tga", 1, TgaRejection::RunLengthCut, kJpegLoads},
-    {"damaged/tga_empty.tga", 1, TgaRejection::HeaderCut, kJpegLoads},
-    {"tga/peer/cross_scan_line_truncated.tga", 1, TgaRejection::RunLengthCut, kJpegLoads},
+    {"damaged/tga_trunc_header.tga", 1, TgaFailure::HeaderCut, kJpegLoads},
+    {"damaged/tga_trunc_pixels.tga", 1, TgaFailure::PixelsCut, kJpegLoads},
+    {"damaged/tga_w65535_h1.tga", 1, TgaFailure::PixelsCut, kJpegLoads},
+    {"damaged/tga_rle_past_data.tga", 1, TgaFailure::RunLengthCut, kJpegLoads},
+    {"damaged/tga_empty.tga", 1, TgaFailure::HeaderCut, kJpegLoads},
+    {"tga/peer/cross_scan_line_truncated.tga", 1, TgaFailure::RunLengthCut, kJpegLoads},
     {"damaged/jpeg_trunc50.jpg", 0, kTgaLoads, JpegFailure::None},
     {"damaged/jpeg_prog_trunc_midscan.jpg", 0, kTgaLoads, JpegFailure::None},
     {"damaged/jpeg_prog_trunc50.jpg", 1, kTgaLoads, JpegFailure::Undecodable},

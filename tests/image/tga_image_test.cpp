@@ -14,7 +14,7 @@
 
 namespace {
 
-using pocketlaunch::detail::TgaRejection;
+using pocketlaunch::detail::TgaFailure;
 using pocketlaunch::detail::toReadableTga;
 
 // Loads bytes the way loadPictureBitmap does: the image takes a malloc copy.
@@ -229,27 +229,27 @@ TEST(TgaImage, BuffersItCannotReadGiveAnEmptyPicture) {
     struct Case {
         std::string what;
         Bytes bytes;
-        TgaRejection reason;
+        TgaFailure reason;
     };
     TgaTestFile valid = twoByTwo24(0);
     Bytes full = valid.bytes();
     std::vector<Case> cases = {
-        {"header cut", Bytes(full.begin(), full.begin() + 17), TgaRejection::HeaderCut},
-        {"pixels cut", Bytes(full.begin(), full.end() - 1), TgaRejection::PixelsCut},
+        {"header cut", Bytes(full.begin(), full.begin() + 17), TgaFailure::HeaderCut},
+        {"pixels cut", Bytes(full.begin(), full.end() - 1), TgaFailure::PixelsCut},
     };
-    auto variant = [&](const std::string& what, TgaRejection reason, auto change) {
+    auto variant = [&](const std::string& what, TgaFailure reason, auto change) {
         TgaTestFile file = valid;
         change(file);
         cases.push_back({what, file.bytes(), reason});
     };
-    variant("width 0", TgaRejection::EmptyPicture, [](TgaTestFile& f) { f.width = 0; });
-    variant("height 0", TgaRejection::EmptyPicture, [](TgaTestFile& f) { f.height = 0; });
-    variant("colour map past the end", TgaRejection::MapCut, [](TgaTestFile& f) {
+    variant("width 0", TgaFailure::EmptyPicture, [](TgaTestFile& f) { f.width = 0; });
+    variant("height 0", TgaFailure::EmptyPicture, [](TgaTestFile& f) { f.height = 0; });
+    variant("colour map past the end", TgaFailure::MapCut, [](TgaTestFile& f) {
         f.mapType = 1;
         f.mapLength = 256;
         f.mapBits = 24;
     });
-    variant("map entries of 8 bits", TgaRejection::MapEntriesUnusable, [](TgaTestFile& f) {
+    variant("map entries of 8 bits", TgaFailure::MapEntriesUnusable, [](TgaTestFile& f) {
         f.imageType = 1;
         f.depth = 8;
         f.mapType = 1;
@@ -258,17 +258,17 @@ TEST(TgaImage, BuffersItCannotReadGiveAnEmptyPicture) {
         f.map = {1, 2};
         f.pixels = {0, 1, 0, 1};
     });
-    variant("run-length data cut", TgaRejection::RunLengthCut, [](TgaTestFile& f) {
+    variant("run-length data cut", TgaFailure::RunLengthCut, [](TgaTestFile& f) {
         f.imageType = 10;
         f.pixels = {0x81, 1, 2, 3, 0x01, 4, 5, 6};
     });
-    variant("run-length pixels of 12 bits", TgaRejection::RunLengthDepth, [](TgaTestFile& f) {
+    variant("run-length pixels of 12 bits", TgaFailure::RunLengthDepth, [](TgaTestFile& f) {
         f.imageType = 10;
         f.depth = 12;
     });
-    variant("65535 x 65535 claimed", TgaRejection::TooManyPixels,
+    variant("65535 x 65535 claimed", TgaFailure::TooManyPixels,
             [](TgaTestFile& f) { f.width = f.height = 0xFFFF; });
-    variant("65535 x 1 claimed", TgaRejection::PixelsCut,
+    variant("65535 x 1 claimed", TgaFailure::PixelsCut,
             [](TgaTestFile& f) { f.width = 0xFFFF, f.height = 1; });
 
     TgaImage image;
@@ -349,7 +349,7 @@ TEST(TgaImage, PicturesOverThePixelLimitAreRefused) {
         ScopedPixelLimit limit(3);
         unsigned char* readable = nullptr;
         Bytes copy = file;
-        EXPECT_EQ(toReadableTga(copy.data(), copy.size(), &readable), TgaRejection::TooManyPixels);
+        EXPECT_EQ(toReadableTga(copy.data(), copy.size(), &readable), TgaFailure::TooManyPixels);
         EXPECT_EQ(load(image, file), 1);
         EXPECT_EQ(image.width, 0);
     }

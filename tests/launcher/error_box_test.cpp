@@ -22,7 +22,7 @@ using namespace pocketlaunch::detail;
 
 // All a program writes to its standard output, and its exit code.
 std::string outputOf(const std::string& program, const std::vector<std::string>& arguments) {
-    StartedProgram started = startProgram(program, arguments, Streams::piped);
+    StartedProgram started = startProgram(program, arguments, Streams::Piped);
     close(started.input);
     std::string output;
     char buffer[65536];
@@ -97,7 +97,7 @@ class ErrorBoxTest : public ::testing::Test {
         std::vector<std::string> arguments{"-displayfd", "1",         "-screen", "0",
                                            "640x480x24", "-nolisten", "tcp"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        StartedProgram screen = startProgram(POCKETLAUNCH_XVFB, arguments, Streams::piped);
+        StartedProgram screen = startProgram(POCKETLAUNCH_XVFB, arguments, Streams::Piped);
         std::string display = readLine(screen.output);
         if (display.empty()) return false;
         setenv("DISPLAY", (":" + display).c_str(), 1);
@@ -144,7 +144,7 @@ TEST_F(ErrorBoxTest, FileNotFoundBoxIsShownWithItsTextAndClosedWithOk) {
         ASSERT_TRUE(startScreen(c.screenOptions));
         std::string errorFile = (logs_ / "stderr.txt").string();
         StartedProgram launcher =
-            startProgram((folder_ / "launcher").string(), {}, Streams::inherited, errorFile);
+            startProgram((folder_ / "launcher").string(), {}, Streams::Inherited, errorFile);
 
         std::string window = findWindow("file not found");
         ASSERT_FALSE(window.empty());

@@ -64,7 +64,7 @@ class LauncherTest : public ::testing::Test {
     }
 
     StartedProgram startLauncher(const std::vector<std::string>& arguments = {}) {
-        return startProgram((folder_ / "launcher").string(), arguments, Streams::inherited,
+        return startProgram((folder_ / "launcher").string(), arguments, Streams::Inherited,
                             errorFile().string());
     }
 
@@ -222,7 +222,7 @@ TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
     installProgram(POCKETLAUNCH_PROCESS_PROBE, decoy, "install.dat");
 
     StartedProgram launcher =
-        startProgram((folder / "launcher").string(), {}, Streams::inherited, errorFile().string());
+        startProgram((folder / "launcher").string(), {}, Streams::Inherited, errorFile().string());
     EXPECT_EQ(waitForExit(launcher.pid), kExitGameFileMissing);
     EXPECT_EQ(errors(), "file not found: install.dat: the program folder cannot be named\n");
     EXPECT_TRUE(childProcesses().empty());
@@ -232,7 +232,7 @@ TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
 TEST_F(LauncherTest, EndsAtOnceWhileAnotherHoldsTheWindow) {
     installGame();
     StartedProgram holder =
-        startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::piped);
+        startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::Piped);
     ASSERT_EQ(readLine(holder.output), "ready");
 
     EXPECT_EQ(runLauncher(), kExitSuccess);
@@ -385,7 +385,7 @@ class LauncherOnDisplayTest : public LauncherTest {
         }
         StartedProgram screen = startProgram(
             POCKETLAUNCH_XVFB,
-            {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::piped);
+            {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::Piped);
         // Appended, not "":" + line": GCC 12 at -O3 warns wrongly on that form (-Wrestrict).
         display_ = ":";
         display_ += readLine(screen.output);
@@ -397,7 +397,7 @@ class LauncherOnDisplayTest : public LauncherTest {
     StartedProgram showWindow(const std::string& className, const std::string& netTitle,
                               const std::string& title) {
         StartedProgram window =
-            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::piped);
+            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::Piped);
         EXPECT_EQ(readLine(window.output), "ready");
         return window;
     }

@@ -31,7 +31,7 @@ StartedProgram start(const std::string& path, const std::vector<std::string>& ar
     posix_spawn_file_actions_init(&actions);
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
-    if (streams == Streams::piped) {
+    if (streams == Streams::Piped) {
         if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) std::abort();
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
@@ -52,7 +52,7 @@ StartedProgram start(const std::string& path, const std::vector<std::string>& ar
         program.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    if (streams == Streams::piped) {
+    if (streams == Streams::Piped) {
         close(toChild[0]);
         close(fromChild[1]);
         program.input = toChild[1];
@@ -71,7 +71,7 @@ StartedProgram startProgram(const std::string& path, const std::vector<std::stri
 StartedProgram startProgramWithError(const std::string& path,
                                      const std::vector<std::string>& arguments,
                                      int errorDescriptor) {
-    return start(path, arguments, Streams::inherited, "", errorDescriptor);
+    return start(path, arguments, Streams::Inherited, "", errorDescriptor);
 }
 
 int waitForExit(pid_t pid) {

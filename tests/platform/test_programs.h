@@ -44,12 +44,12 @@ struct StartedProgram {
 };
 
 // Whether a started program's standard input and output are pipes to us.
-enum class Streams { inherited, piped };
+enum class Streams { Inherited, Piped };
 
 // Starts path with arguments (argv[0] is path) and none of our descriptors but 0 to 2; its
 // standard error goes to errorFile when one is given.
 StartedProgram startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                            Streams streams = Streams::inherited,
+                            Streams streams = Streams::Inherited,
                             const std::string& errorFile = "");
 
 // As startProgram, with errorDescriptor (one of ours) as the program's standard error.

@@ -60,7 +60,7 @@ class WindowTest : public ::testing::Test {
                                       const std::string& game = "") {
         std::vector<std::string> arguments{"hold", className, title};
         if (!game.empty()) arguments.push_back(game);
-        StartedProgram holder = startProgram(POCKETLAUNCH_WINDOW_TOOL, arguments, Streams::piped);
+        StartedProgram holder = startProgram(POCKETLAUNCH_WINDOW_TOOL, arguments, Streams::Piped);
         EXPECT_EQ(readLine(holder.output), "ready");
         return holder;
     }
@@ -140,7 +140,7 @@ TEST_F(WindowTest, SecondWindowOfTheSameNamesIsNotMade) {
     ASSERT_NE(createWindow("game", "game"), nullptr);
     EXPECT_EQ(createWindow("GAME", "game"), nullptr);
     StartedProgram holder =
-        startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::piped);
+        startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::Piped);
     EXPECT_EQ(waitForExit(holder.pid), 2);  // window_tool's "could not make the window"
 }
 
@@ -274,7 +274,7 @@ TEST_F(WindowTest, StaleThingAtTheMarkersNameIsReplaced) {
         EXPECT_EQ(status.st_mode & 07777, 0600u);
         // A second window still finds the place taken.
         StartedProgram holder =
-            startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::piped);
+            startProgram(POCKETLAUNCH_WINDOW_TOOL, {"hold", "game", "game"}, Streams::Piped);
         EXPECT_EQ(waitForExit(holder.pid), 2);
         destroyWindow(window);
     }

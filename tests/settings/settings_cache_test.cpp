@@ -114,7 +114,7 @@ TEST_F(SettingsCache, OverlongNamesAreNotCached) {
     EXPECT_EQ(findSettingsSlot(overlong.c_str()), nullptr);
     EXPECT_EQ(findSettingsSlot(cut.c_str()), nullptr);
     EXPECT_EQ(settingsCache[1].name[0], 0);
-    EXPECT_EQ(refusalOf(overlong.c_str(), "s", "v", "2"), SettingsRefusal::BadArgument);
+    EXPECT_EQ(refusalOf(overlong.c_str(), "s", "v", "2"), SettingsFailure::BadArgument);
     EXPECT_EQ(readHostFile(path(folders + "s.ini")), "[s]\nv=1\n");
     // Emptying the file needs no slot.
     clearSettingsFile(overlong.c_str());

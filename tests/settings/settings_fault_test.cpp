@@ -42,7 +42,7 @@ TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
         // No new file can be made beside it, and the old one is never cut.
-        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NotReplaced);
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsFailure::NotReplaced);
         EXPECT_EQ(setSetting(f, "new", "k", "3"), 0);
     }
     EXPECT_EQ(readHostFile(path("ro.ini")), before);
@@ -64,7 +64,7 @@ TEST_F(SettingsFaults, AFileWithoutWriteRightIsNotReplaced) {
         close(probe);
         GTEST_SKIP() << "this process still writes a file without write right";
     }
-    EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsRefusal::NotReplaced);
+    EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsFailure::NotReplaced);
     EXPECT_EQ(readHostFile(path("locked.ini")), before);
     EXPECT_EQ(folderEntries(), Strings{"locked.ini"});
 }
@@ -79,11 +79,11 @@ int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {
         setrlimit(RLIMIT_CORE, &noCore);
         setrlimit(RLIMIT_FSIZE, &small);
         if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
-        SettingsRefusal refusal =
+        SettingsFailure refusal =
             refusalOf(file.c_str(), "s", "key0", "a longer value than before");
         bool cached =
             std::string(getSetting(file.c_str(), "s", "key0")) == "a longer value than before";
-        _exit(refusal == SettingsRefusal::NotReplaced && cached ? 0 : 1);
+        _exit(refusal == SettingsFailure::NotReplaced && cached ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -133,7 +133,7 @@ TEST_F(SettingsFaults, AFileWithoutReadRightIsNeverOverwritten) {
         const SettingsSlot* slot = findSettingsSlot(f);
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->unreadable);
-        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::FileUnreadable);
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsFailure::FileUnreadable);
         EXPECT_EQ(setSetting(f, "t", "k", "2"), 0);
         EXPECT_EQ(saveSettingsFile(f), 0);
     }
@@ -161,7 +161,7 @@ TEST_F(SettingsFaults, ClearingGivesTheUnreadFileUp) {
         clearSettingsFile(f);
         EXPECT_FALSE(findSettingsSlot(f)->unreadable);
         // A write still reads the file first, to see what another process put there.
-        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsRefusal::FileUnreadable);
+        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsFailure::FileUnreadable);
     }
     EXPECT_EQ(readHostFile(path("secret.ini")), "");
     EXPECT_GT(setSetting(f, "s", "j", "2"), 0);

@@ -29,7 +29,7 @@ std::string numberedFile(const char* prefix, int number) {
     return file;
 }
 
-SettingsRefusal refusalOf(const char* file, const char* section, const char* key,
+SettingsFailure refusalOf(const char* file, const char* section, const char* key,
                           const char* value) {
     int written = 0;
     return pocketlaunch::detail::changeSetting(file, section, key, value, &written);

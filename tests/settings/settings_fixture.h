@@ -23,10 +23,10 @@ bool hostFileExists(const std::string& path);
 // keeps clear of a false -Wrestrict alarm of GCC 12 on "literal" + std::string.)
 std::string numberedFile(const char* prefix, int number);
 
-using pocketlaunch::detail::SettingsRefusal;
+using pocketlaunch::detail::SettingsFailure;
 
-// Why setSetting with these arguments wrote nothing (SettingsRefusal::None when it wrote).
-SettingsRefusal refusalOf(const char* file, const char* section, const char* key,
+// Why setSetting with these arguments wrote nothing (SettingsFailure::None when it wrote).
+SettingsFailure refusalOf(const char* file, const char* section, const char* key,
                           const char* value);
 
 // The cached text of file, or "<not cached>".

@@ -69,9 +69,9 @@ TEST_F(InjectedFailures, NoMemoryWhileSplicingLeavesTextAndFileAsTheyWere) {
     {
         Injected noMemory(&failAllocations);
         // A replaced value, a new key, a new section.
-        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsRefusal::NoMemory);
-        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsRefusal::NoMemory);
-        EXPECT_EQ(refusalOf(f, "t", "k", "2"), SettingsRefusal::NoMemory);
+        EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsFailure::NoMemory);
+        EXPECT_EQ(refusalOf(f, "s", "j", "2"), SettingsFailure::NoMemory);
+        EXPECT_EQ(refusalOf(f, "t", "k", "2"), SettingsFailure::NoMemory);
         EXPECT_FALSE(spliceSettingsText(findSettingsSlot(f), 0, "x", 1, nullptr, 0));
     }
     EXPECT_EQ(cachedText(f), before);
@@ -95,7 +95,7 @@ TEST_F(InjectedFailures, AFileReadOnlyInPartIsNeverOverwritten) {
         const SettingsSlot* slot = findSettingsSlot(f);
         ASSERT_NE(slot, nullptr);
         EXPECT_TRUE(slot->unreadable);
-        EXPECT_EQ(refusalOf(f, "s", "k", "3"), SettingsRefusal::FileUnreadable);
+        EXPECT_EQ(refusalOf(f, "s", "k", "3"), SettingsFailure::FileUnreadable);
         EXPECT_EQ(readHostFile(path("part.ini")), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"part.ini"});
         releaseSettingsCache();
@@ -115,7 +115,7 @@ TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
     ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
     ASSERT_TRUE(WIFSTOPPED(status));
     // The wait is bounded; the refused change is in neither the file nor the cache.
-    EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsRefusal::LockBusy);
+    EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsFailure::LockBusy);
     EXPECT_STREQ(getSetting(f, "s", "b"), "");
     EXPECT_EQ(readHostFile(path("stopped.ini")), "[s]\r\n");
     kill(writer, SIGCONT);

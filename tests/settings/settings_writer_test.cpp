@@ -114,34 +114,34 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
         const char* section;
         const char* key;
         const char* value;
-        SettingsRefusal reason;
+        SettingsFailure reason;
     } refused[] = {
-        {"s\r\n[x", "k", "v", SettingsRefusal::LineBreak},
-        {"s", "k\n", "v", SettingsRefusal::LineBreak},
-        {"s", "k", "v\r[t]", SettingsRefusal::LineBreak},
-        {"s", "[k", "v", SettingsRefusal::NotFoundAgain},
-        {"s", " \t[k", "v", SettingsRefusal::NotFoundAgain},
-        {"s", " k", "v", SettingsRefusal::NotFoundAgain},
-        {"s", longKey.c_str(), longValue.c_str(), SettingsRefusal::LineTooLong},
-        {longSection.c_str(), "k", "v", SettingsRefusal::LineTooLong},
-        {nullptr, "k", "v", SettingsRefusal::BadArgument},
-        {"s", nullptr, "v", SettingsRefusal::BadArgument},
-        {"s", "k", nullptr, SettingsRefusal::BadArgument},
+        {"s\r\n[x", "k", "v", SettingsFailure::LineBreak},
+        {"s", "k\n", "v", SettingsFailure::LineBreak},
+        {"s", "k", "v\r[t]", SettingsFailure::LineBreak},
+        {"s", "[k", "v", SettingsFailure::NotFoundAgain},
+        {"s", " \t[k", "v", SettingsFailure::NotFoundAgain},
+        {"s", " k", "v", SettingsFailure::NotFoundAgain},
+        {"s", longKey.c_str(), longValue.c_str(), SettingsFailure::LineTooLong},
+        {longSection.c_str(), "k", "v", SettingsFailure::LineTooLong},
+        {nullptr, "k", "v", SettingsFailure::BadArgument},
+        {"s", nullptr, "v", SettingsFailure::BadArgument},
+        {"s", "k", nullptr, SettingsFailure::BadArgument},
     };
     for (const Refused& r : refused) {
         EXPECT_EQ(refusalOf(f, r.section, r.key, r.value), r.reason);
         EXPECT_EQ(setSetting(f, r.section, r.key, r.value), 0);
         EXPECT_EQ(cachedText(f), before);
     }
-    EXPECT_EQ(refusalOf(nullptr, "s", "k", "v"), SettingsRefusal::BadArgument);
+    EXPECT_EQ(refusalOf(nullptr, "s", "k", "v"), SettingsFailure::BadArgument);
     EXPECT_EQ(refusalOf(std::string(256, 'n').c_str(), "s", "k", "v"),
-              SettingsRefusal::BadArgument);
+              SettingsFailure::BadArgument);
     EXPECT_EQ(readHostFile(path("refused.ini")), before);
 
     // A section that ends on its own header line can take no key.
     const std::string closed = "[s][t]\r\nx=1\r\n";
     std::string closedFile = fileWith("closed.ini", closed);
-    EXPECT_EQ(refusalOf(closedFile.c_str(), "s", "k", "v"), SettingsRefusal::NotFoundAgain);
+    EXPECT_EQ(refusalOf(closedFile.c_str(), "s", "k", "v"), SettingsFailure::NotFoundAgain);
     EXPECT_EQ(cachedText(closedFile.c_str()), closed);
     EXPECT_EQ(readHostFile(path("closed.ini")), closed);
 
@@ -156,9 +156,9 @@ TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached)
     const char* f = unwritable.c_str();
 #ifdef _WIN32
     // The writers' lock is a named mutex, which needs no folder: the replacement fails.
-    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotReplaced);
+    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotReplaced);
 #else
-    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsRefusal::NotLocked);
+    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotLocked);
 #endif
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
     EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");

@@ -76,7 +76,7 @@ TEST_F(SettingsWriters, AChangeOfTheSameSizeInTheSameInstantIsSeen) {
 TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) {
     std::string unwritable = path("later/x.ini");
     std::string f = ceForm(unwritable);
-    EXPECT_EQ(refusalOf(f.c_str(), "s", "mine", "1"), SettingsRefusal::NotLocked);
+    EXPECT_EQ(refusalOf(f.c_str(), "s", "mine", "1"), SettingsFailure::NotLocked);
     std::filesystem::create_directories(path("later"));
     // The file is still as this process last saw it (missing): the change waiting in the cache
     // is saved with the next one.
@@ -86,7 +86,7 @@ TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) 
     ASSERT_EQ(chmod(path("later").c_str(), 0555), 0);
     {
         OwnerRightsOnly rights;
-        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsRefusal::NotReplaced) {
+        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsFailure::NotReplaced) {
             GTEST_SKIP() << "this process still creates files in a read-only folder";
         }
     }

@@ -8,9 +8,9 @@
 namespace pocketlaunch::detail {
 
 enum class WindowGuard {
-    sole,           // this process holds the guard until the window is destroyed or it ends
-    heldElsewhere,  // another process holds it: this copy is not the first
-    unavailable,    // no guard can be had here; the caller runs unguarded
+    Sole,           // this process holds the guard until the window is destroyed or it ends
+    HeldElsewhere,  // another process holds it: this copy is not the first
+    Unavailable,    // no guard can be had here; the caller runs unguarded
 };
 
 // Asked once, right after CreateWindowExW made the window of className and title (window is its

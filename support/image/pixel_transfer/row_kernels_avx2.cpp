@@ -9,7 +9,7 @@
 namespace pocketlaunch::detail {
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels = rowKernels<Avx2Vectors>(VectorPath::avx2);
+    static const RowKernels kernels = rowKernels<Avx2Vectors>(VectorPath::Avx2);
     return kernels;
 }
 

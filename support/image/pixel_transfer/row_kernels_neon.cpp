@@ -9,7 +9,7 @@
 namespace pocketlaunch::detail {
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels = rowKernels<NeonVectors>(VectorPath::neon);
+    static const RowKernels kernels = rowKernels<NeonVectors>(VectorPath::Neon);
     return kernels;
 }
 

@@ -9,7 +9,7 @@
 namespace pocketlaunch::detail {
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels = rowKernels<Ssse3Vectors>(VectorPath::ssse3);
+    static const RowKernels kernels = rowKernels<Ssse3Vectors>(VectorPath::Ssse3);
     return kernels;
 }
 

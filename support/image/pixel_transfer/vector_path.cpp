@@ -13,18 +13,18 @@ namespace {
 
 bool processorRuns(VectorPath path) {
     switch (path) {
-        case VectorPath::portable:
+        case VectorPath::Portable:
             return true;
 #ifdef POCKETLAUNCH_SIMD_X86
-        case VectorPath::ssse3:
+        case VectorPath::Ssse3:
             return __builtin_cpu_supports("ssse3");
 #ifdef POCKETLAUNCH_SIMD_AVX2
-        case VectorPath::avx2:
+        case VectorPath::Avx2:
             return __builtin_cpu_supports("avx2");
 #endif
 #endif
 #ifdef POCKETLAUNCH_SIMD_NEON
-        case VectorPath::neon:
+        case VectorPath::Neon:
             return true;
 #endif
         default:
@@ -32,8 +32,8 @@ bool processorRuns(VectorPath path) {
     }
 }
 
-constexpr VectorPath kBestFirst[] = {VectorPath::avx2, VectorPath::neon, VectorPath::ssse3,
-                                     VectorPath::portable};
+constexpr VectorPath kBestFirst[] = {VectorPath::Avx2, VectorPath::Neon, VectorPath::Ssse3,
+                                     VectorPath::Portable};
 
 // The best path the processor runs, at most the one the environment names.
 VectorPath startingPath() {
@@ -43,7 +43,7 @@ VectorPath startingPath() {
         allowed = allowed || std::strcmp(asked, vectorPathName(path)) == 0;
         if (allowed && processorRuns(path)) return path;
     }
-    return VectorPath::portable;
+    return VectorPath::Portable;
 }
 
 std::atomic<VectorPath>& chosenPath() {
@@ -56,15 +56,15 @@ std::atomic<VectorPath>& chosenPath() {
 const RowKernels* vectorKernels() {
     switch (chosenPath().load(std::memory_order_relaxed)) {
 #ifdef POCKETLAUNCH_SIMD_X86
-        case VectorPath::ssse3:
+        case VectorPath::Ssse3:
             return &ssse3Kernels();
 #ifdef POCKETLAUNCH_SIMD_AVX2
-        case VectorPath::avx2:
+        case VectorPath::Avx2:
             return &avx2Kernels();
 #endif
 #endif
 #ifdef POCKETLAUNCH_SIMD_NEON
-        case VectorPath::neon:
+        case VectorPath::Neon:
             return &neonKernels();
 #endif
         default:
@@ -78,11 +78,11 @@ VectorPath activeVectorPath() {
 
 const char* vectorPathName(VectorPath path) {
     switch (path) {
-        case VectorPath::ssse3:
+        case VectorPath::Ssse3:
             return "ssse3";
-        case VectorPath::avx2:
+        case VectorPath::Avx2:
             return "avx2";
-        case VectorPath::neon:
+        case VectorPath::Neon:
             return "neon";
         default:
             return "portable";

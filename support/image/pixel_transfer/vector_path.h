@@ -12,7 +12,7 @@
 
 namespace pocketlaunch::detail {
 
-enum class VectorPath { portable, ssse3, avx2, neon };
+enum class VectorPath { Portable, Ssse3, Avx2, Neon };
 
 // The kernels of one instruction set. Each converts part of a row exactly as the portable loops
 // would and leaves the rest to them.

@@ -2,12 +2,15 @@
 // writes whose files, sections, keys and values it names. Three files share the two cache
 // slots, so files drop out and come back. Whenever a file is cached, the file on disk must hold
 // exactly the cached text; a value that was written must read back.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "support/files/file_access.h"
@@ -68,45 +71,71 @@ void expectValueFits(const char* value) {
     fuzzCheck(std::strlen(value) < kSettingsValueCapacity, "a value longer than its buffer");
 }
 
-// The room a caller must provide: every header's name (up to the next ], even on a later line)
-// with its terminator, and one more zero byte.
-std::size_t sectionListRoom(const SettingsSlot* slot) {
-    std::size_t room = 1;
-    int cursor = 0;
-    skipCharSet(slot, &cursor, ' ', '\t', ' ', '\t');
-    while (cursor < slot->size) {
-        if (slot->text[cursor] == '[') {
-            ++cursor;
-            const void* close = std::memchr(slot->text + cursor, ']',
-                                            static_cast<std::size_t>(slot->size - cursor));
-            std::size_t end = close != nullptr
-                                  ? static_cast<std::size_t>(
-                                        static_cast<const unsigned char*>(close) - slot->text)
-                                  : static_cast<std::size_t>(slot->size);
-            room += end - static_cast<std::size_t>(cursor) + 1;
+// A header as the list must give it, read without the store's own scanning: a line whose
+// first byte other than space and tab is [, its name running to the next ], even on a later
+// line, or to the end of the text. Lines end at CR or LF.
+struct ExpectedSection {
+    std::string_view name;
+    // Closed by ] on its own line: the reader then finds the name. (The reader goes on to the
+    // next line from where a partial match stopped, so a match that ran over a line break may
+    // pass the header of a name that holds one.)
+    bool readable;
+};
+
+std::vector<ExpectedSection> expectedSections(const SettingsSlot* slot) {
+    std::vector<ExpectedSection> sections;
+    if (slot == nullptr || slot->text == nullptr) return sections;
+    std::string_view text(reinterpret_cast<const char*>(slot->text),
+                          static_cast<std::size_t>(slot->size));
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t first = text.find_first_not_of(" \t", line);
+        if (first != std::string_view::npos && text[first] == '[') {
+            std::size_t close = text.find(']', first + 1);
+            std::string_view name =
+                text.substr(first + 1, close == std::string_view::npos ? std::string_view::npos
+                                                                       : close - first - 1);
+            bool oneLine = name.find_first_of("\r\n") == std::string_view::npos;
+            sections.push_back({name, close != std::string_view::npos && oneLine});
         }
-        cursor = skipToNextLine(slot, cursor);
+        std::size_t lineEnd = text.find_first_of("\r\n", line);
+        line = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
     }
-    return room;
+    return sections;
 }
 
-// The list fills exactly that room and ends with an empty name; one byte less gives an empty
+// The list holds those names in file order (an empty name among them too), each readable one
+// found by the reader, then one more zero byte, and ends there: one byte less gives an empty
 // list and nothing past the capacity.
 void listSections(const char* file) {
-    std::size_t room = sectionListRoom(pocketlaunch::detail::findOrLoadSettingsFile(file));
-    if (room > INT_MAX) return;
-    char* list = static_cast<char*>(std::malloc(room + 1));
-    if (list == nullptr) return;
-    std::memset(list, 1, room + 1);
-    listSettingSections(file, list, static_cast<int>(room));
-    fuzzCheck(list[room - 1] == 0 && list[room] == 1,
+    std::vector<ExpectedSection> expected =
+        expectedSections(pocketlaunch::detail::findOrLoadSettingsFile(file));
+    std::size_t capacity = 1;
+    for (const ExpectedSection& section : expected) capacity += section.name.size() + 1;
+    if (capacity > INT_MAX) return;
+    std::vector<char> list(capacity + 1, 1);
+    listSettingSections(file, list.data(), static_cast<int>(capacity));
+
+    std::size_t room = 0;
+    for (const ExpectedSection& section : expected) {
+        const void* end = std::memchr(list.data() + room, 0, capacity - room);
+        fuzzCheck(end != nullptr, "the section list ends inside a name");
+        std::string listed(static_cast<const char*>(list.data()) + room,
+                           static_cast<const char*>(end));
+        fuzzCheck(listed == section.name, "a listed section name differs from its header");
+        fuzzCheck(!section.readable || getSetting(file, listed.c_str(), "") != noSectionText,
+                  "the reader does not find a listed section");
+        room += listed.size() + 1;
+    }
+    fuzzCheck(room < capacity && list[room] == 0, "the section list has no final zero");
+    ++room;
+    fuzzCheck(room == capacity && list[capacity] == 1,
               "the section list does not end where its room ends");
+
     if (room > 1) {
-        std::memset(list, 1, room + 1);
-        listSettingSections(file, list, static_cast<int>(room - 1));
+        std::fill(list.begin(), list.end(), 1);
+        listSettingSections(file, list.data(), static_cast<int>(room - 1));
         fuzzCheck(list[0] == 0 && list[room - 1] == 1, "a list that does not fit is not empty");
     }
-    std::free(list);
 }
 
 void runOperation(FuzzInput& input) {

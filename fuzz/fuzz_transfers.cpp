@@ -66,13 +66,16 @@ Bytes filledBuffer(std::size_t size, const std::string& pool) {
     return bytes;
 }
 
-// The bits that channels taken into range (clamped) may write.
+// The bits that the channels of a request, as its caller gave them, may write in the 32-bit
+// pixel word: counts past 8 write 8 bits, and a shift outside the word writes none.
 std::uint32_t writtenMask(const PixelChannel (&channels)[3], int channelCount) {
-    std::uint32_t mask = 0;
+    std::uint64_t mask = 0;
     for (int c = 0; c < channelCount; ++c) {
-        if (channels[c].bits != 0) mask |= channelMask(channels[c].bits) << channels[c].shift;
+        int bits = channels[c].bits < 8 ? channels[c].bits : 8;
+        int shift = channels[c].shift;
+        if (bits > 0 && shift >= 0 && shift < 32) mask |= ((std::uint64_t{1} << bits) - 1) << shift;
     }
-    return mask;
+    return static_cast<std::uint32_t>(mask);
 }
 
 void expectOnlyChannelsWritten(const Bytes& before, const Bytes& after, const Shape& shape,
@@ -183,7 +186,7 @@ void fuzzTransfer(Routine routine, FuzzInput& input) {
     fuzzCheck(viaDispatch == viaGeneral, "a fast path differs from the general walk");
     fuzzCheck(viaPublic == viaGeneral, "an entry point differs from the general walk");
     expectOnlyChannelsWritten(before, viaGeneral, destination,
-                              writtenMask(internal.destination.channels, channelCount));
+                              writtenMask(request.destination.channels, channelCount));
 }
 
 void fuzzDither(FuzzInput& input) {

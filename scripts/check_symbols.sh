@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # check_symbols.sh BUILD_FOLDER: lists every external symbol that the project's static libraries
-# define in the global namespace, and fails when there is any. The library's names live in
-# namespace pocketlaunch (internal ones in pocketlaunch::detail or an anonymous namespace); only
-# the Windows CE calls that the platform layer gives on Linux stay global, with C linkage.
+# define in the global namespace, and fails when there is any beyond the calls that the public
+# headers (the build's include/pocketlaunch folder) declare with C linkage: the Windows CE calls
+# that the platform layer gives on Linux. It fails too when a call so declared is defined by no
+# library. The library's other names live in namespace pocketlaunch (internal ones in
+# pocketlaunch::detail or an anonymous namespace).
 set -euo pipefail
 build=${1:?usage: check_symbols.sh BUILD_FOLDER}
+headers=$build/include/pocketlaunch
+[ -d "$headers" ] || { echo "no public headers in $headers"; exit 2; }
 
 mapfile -t libraries < <(find "$build/platform" "$build/support" -name 'libpocketlaunch_*.a' | sort)
 [ "${#libraries[@]}" -gt 0 ] || { echo "no pocketlaunch libraries under $build"; exit 2; }
@@ -13,14 +17,23 @@ for library in "${libraries[@]}"; do
   echo "@library $library"
   nm --defined-only "$library"
 done | python3 -c '
-import re, subprocess, sys
+import pathlib, re, subprocess, sys
 
-# The Windows CE calls, unmangled: a C++ name of the same spelling is a fault too.
-CE_CALLS = set("""
-    FindWindowW RegisterClassW GetStockObject CreateWindowExW ShowWindow DefWindowProcW
-    CreateProcessW CloseHandle DestroyWindow UnregisterClassW GetModuleFileNameW MessageBoxW
-    GetDC CreateDIBSection ReleaseDC DeleteObject GetObject
-""".split())
+def c_linkage_names(header):
+    """The functions a header declares inside extern "C" { ... } or after a single extern "C"."""
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", "", header.read_text(), flags=re.S)
+    text = re.sub(r"^\s*#[^\n]*", "", text, flags=re.M)
+    declarations = []
+    for block in re.finditer(r"extern\s+\"C\"\s*\{(.*?)\}", text, flags=re.S):
+        declarations += block.group(1).split(";")
+    declarations += re.findall(r"extern\s+\"C\"\s+([^{;]*);", text)
+    return {match.group(1) for declaration in declarations
+            if (match := re.search(r"(\w+)\s*\(", declaration))}
+
+# The public calls, unmangled: a C++ name of the same spelling is a fault too.
+PUBLIC_CALLS = set()
+for header in sorted(pathlib.Path(sys.argv[1]).rglob("*.h")):
+    PUBLIC_CALLS |= c_linkage_names(header)
 # Namespaces that are not ours to police, ours for internal names, and file-local ones.
 OTHER_NAMESPACES = {"std", "__gnu_cxx", "__cxxabiv1", "pocketlaunch", "(anonymous namespace)"}
 PREFIXES = ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
@@ -69,9 +82,10 @@ for line in sys.stdin:
 demangled = subprocess.run(["c++filt"], input="\n".join(raw for _, raw in defined), text=True,
                            capture_output=True, check=True).stdout.split("\n")
 
-found = {}
+found, defined_calls = {}, set()
 for (library, raw), symbol in zip(defined, demangled):
-    if raw in CE_CALLS:
+    if raw in PUBLIC_CALLS:
+        defined_calls.add(raw)
         continue
     top = outermost(symbol)
     if (top in OTHER_NAMESPACES or top == "operator"
@@ -85,8 +99,13 @@ for library, symbols in sorted(found.items()):
     for symbol in sorted(symbols):
         print(f"    {symbol}")
     total += len(symbols)
+undefined = sorted(PUBLIC_CALLS - defined_calls)
+if undefined:
+    print(f"declared with C linkage in the public headers, defined by no library: {undefined}")
 if total:
-    print(f"{total} names in the global namespace")
+    print(f"{total} names in the global namespace that no public header declares")
+if total or undefined:
     sys.exit(1)
-print("nothing in the global namespace but the Windows CE calls, with C linkage")
-'
+print(f"nothing in the global namespace but the {len(PUBLIC_CALLS)} calls that the public "
+      "headers declare with C linkage")
+' "$headers"

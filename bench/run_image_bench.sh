@@ -4,19 +4,19 @@
 # file (and the JPEG beside the bare decode), and the peak memory of loadPictureBitmap for the
 # 24-bit TGA. The machine may be shared:
 # repetitions of the cases are interleaved at random and the times are CPU-time medians of 15
-# of them, so that other load counts as little as it can and hits every case alike.
-# Usage: bench/run_image_bench.sh [build folder, default build/release]
+# of them, so that other load counts as little as it can and hits every case alike. Builds in
+# the release preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/release}"
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPOCKETLAUNCH_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target image_bench -j2 >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target image_bench >/dev/null
 
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-"$build/bench/image_bench" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
+build/release/bench/image_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.3 --benchmark_enable_random_interleaving=true \
   --benchmark_out="$results/image.json" --benchmark_out_format=json \
   >/dev/null

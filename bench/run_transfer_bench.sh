@@ -4,18 +4,18 @@
 # bytes and the peers (libyuv where installed, Pillow, stb), with ratios taken within the run.
 # Times are CPU-time medians of 15 repetitions run interleaved at random, so that other load on
 # the machine counts as little as it can. POCKETLAUNCH_VECTOR_PATH (avx2, ssse3, neon, portable)
-# caps our vector path. Usage: bench/run_transfer_bench.sh [build folder, default build/release]
+# caps our vector path. Builds in the release preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/release}"
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPOCKETLAUNCH_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target pixel_transfer_bench -j2 >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target pixel_transfer_bench >/dev/null
 
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-"$build/bench/pixel_transfer_bench" --benchmark_repetitions=15 \
+build/release/bench/pixel_transfer_bench --benchmark_repetitions=15 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.05 --benchmark_format=json --benchmark_out="$results/ours.json" \
   --benchmark_out_format=json >/dev/null

@@ -13,6 +13,7 @@
 # FUZZ_ARGS adds libFuzzer options. Exit status 1 when any target crashed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 root=$(pwd)
 
 all_targets=(tga jpeg picture_bitmap settings pack transfers)

@@ -6,6 +6,7 @@
 # scripts run it for you.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 root="$PWD"
 deps="$root/build/windows-deps"
 prefix="$deps/prefix"
@@ -32,14 +33,13 @@ mkdir -p "$deps/libjpeg-turbo"
 tar -xzf "$deps"/libjpeg-turbo_*.orig.tar.gz -C "$deps/libjpeg-turbo" --strip-components=1
 cmake -S "$deps/libjpeg-turbo" -B "$deps/libjpeg-turbo-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF \
-      -DWITH_TURBOJPEG=OFF -DPOCKETLAUNCH_WINDOWS_DEPS="$prefix" >/dev/null
-cmake --build "$deps/libjpeg-turbo-build" -j2 >/dev/null
+      -DWITH_TURBOJPEG=OFF >/dev/null
+cmake --build "$deps/libjpeg-turbo-build" >/dev/null
 cmake --install "$deps/libjpeg-turbo-build" >/dev/null
 
 cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-      -DPOCKETLAUNCH_WINDOWS_DEPS="$prefix" >/dev/null
-cmake --build "$deps/googletest-build" -j2 >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build "$deps/googletest-build" >/dev/null
 cmake --install "$deps/googletest-build" >/dev/null
 
 touch "$prefix/.done"

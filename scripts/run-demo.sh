@@ -4,6 +4,7 @@
 # "install.dat", and starts the launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
 ./scripts/setup.sh demo
 cmake --preset package >/dev/null

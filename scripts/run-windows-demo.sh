@@ -4,6 +4,7 @@
 # virtual one when there is none. The script's exit code is the launcher's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
 ./scripts/setup.sh windows
 ./scripts/build-windows-deps.sh

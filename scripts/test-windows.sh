@@ -3,6 +3,7 @@
 # windows preset and runs its tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
 ./scripts/setup.sh windows
 ./scripts/build-windows-deps.sh

@@ -7,6 +7,7 @@
 # the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
 ./scripts/setup.sh all
 

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/../.."
 runs=${1:-40}
 name=${2:-launcher-bench}
 
-cmake --preset windows -DPOCKETLAUNCH_BUILD_BENCH=ON >/dev/null
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
+cmake --preset windows >/dev/null
 cmake --build --preset windows --target pocketlaunch_launcher launcher_bench_baseline \
     launcher_bench_game >/dev/null
 source scripts/wine-session.sh

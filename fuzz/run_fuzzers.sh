@@ -3,8 +3,9 @@
 # one after the other, then prints per target the executions, the coverage (cov: edges, ft:
 # features) and the crashes found.
 #
-#   fuzz/run_fuzzers.sh SECONDS [TARGET...]     targets: tga jpeg picture_bitmap settings pack
-#                                               transfers (all when none is named)
+#   fuzz/run_fuzzers.sh SECONDS [TARGET...]     targets as fuzz/targets.cmake lists them: tga
+#                                               jpeg picture_bitmap settings pack transfers (all
+#                                               when none is named)
 #
 # Corpora grow in build/fuzz-corpus/<target> from run to run; seeds come from fuzz/corpus/ and
 # from the pictures in tests/data; a target with a dictionary fuzz/<target>.dict gets it.
@@ -16,7 +17,8 @@ cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 root=$(pwd)
 
-all_targets=(tga jpeg picture_bitmap settings pack transfers)
+read -r -a all_targets < <(sed -n 's/^set(POCKETLAUNCH_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake)
+[ ${#all_targets[@]} -gt 0 ] || { echo "no targets in fuzz/targets.cmake" >&2; exit 2; }
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
   echo "usage: $0 SECONDS [${all_targets[*]}]" >&2
   exit 2

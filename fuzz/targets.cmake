@@ -1,5 +1,6 @@
 # The fuzz targets, fuzz/fuzz_<name>.cpp, and the libraries each links: one list for the
-# libFuzzer programs (fuzz/CMakeLists.txt) and their replays in the test suite (replay.cmake).
+# libFuzzer programs (fuzz/CMakeLists.txt), their replays in the test suite (replay.cmake) and
+# run_fuzzers.sh, which reads the targets' line as it stands.
 set(POCKETLAUNCH_FUZZ_TARGETS tga jpeg picture_bitmap settings pack transfers)
 set(POCKETLAUNCH_FUZZ_LIBRARIES_tga pocketlaunch_image)
 set(POCKETLAUNCH_FUZZ_LIBRARIES_jpeg pocketlaunch_image JPEG::JPEG)

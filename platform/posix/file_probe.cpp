@@ -9,7 +9,7 @@
 #include <string>
 
 #include "open_regular.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

@@ -8,7 +8,7 @@
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 namespace {

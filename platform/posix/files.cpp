@@ -7,7 +7,7 @@
 
 #include "open_regular.h"
 #include "platform/files.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

@@ -5,7 +5,7 @@
 
 #include "platform/windows_ce.h"
 #include "system_message.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

@@ -4,7 +4,7 @@
 #include "file_io.h"
 #include "guarded_rewrite.h"
 #include "platform/files.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 namespace {

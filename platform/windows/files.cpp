@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/windows_ce.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

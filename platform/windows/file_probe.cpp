@@ -1,3 +1,5 @@
+// The file is opened for reading, sharing it fully, and its first byte read; a handle the system
+// does not call a file on a disk (a device such as "NUL" or "COM1") counts as no file.
 #include "platform/file_probe.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// A CE path is UTF-8, widened for _wfopen; the stream is opened not inheritable ("N") and kept
+// only when the system calls it a file on a disk.
 #include <io.h>
 
 #include <cstdlib>

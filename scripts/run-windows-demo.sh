@@ -21,10 +21,11 @@ status=0
 wine "$folder/launcher.exe" || status=$?
 echo "== the launcher has ended with exit code $status; the game runs on"
 # The virtual display and its Wine server end with this script: let the game run its course
-# (about ten seconds) first.
+# (about ten seconds) first. tasklist asks this prefix's own Wine server, so a game of another
+# session on the machine is not waited for.
 if [ -n "${xvfb_pid:-}" ]; then
     for _ in $(seq 60); do
-        pgrep -f 'install\.dat' >/dev/null || break
+        wine tasklist /nh 2>/dev/null | grep -qi '^install\.dat' || break
         sleep 1
     done
 fi

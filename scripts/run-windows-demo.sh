@@ -22,10 +22,19 @@ status=0
 wine "$folder/launcher.exe" || status=$?
 echo "== the launcher has ended with exit code $status; the game runs on"
 # The virtual display and its Wine server end with this script: let the game run its course
-# (about ten seconds) first.
+# (about ten seconds) first. Only a game of this script's own Wine prefix counts, not one that
+# another session on the machine runs.
+game_running() {
+    local pid
+    for pid in $(pgrep -f 'install\.dat'); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            return 0
+    done
+    return 1
+}
 if [ -n "${xvfb_pid:-}" ]; then
     for _ in $(seq 60); do
-        pgrep -f 'install\.dat' >/dev/null || break
+        game_running || break
         sleep 1
     done
 fi

@@ -1,3 +1,6 @@
+// Fatal signals end the run from a handler on an alternate signal stack, so that a stack
+// overflow is caught too; they are unblocked while the body runs, whatever mask the process was
+// started with. The handlers, the stack and the mask are in place only while the body runs.
 #include "platform/crash_guard.h"
 
 #include <sys/syscall.h>

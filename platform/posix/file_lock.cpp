@@ -12,12 +12,13 @@
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 
-// An flock on the file itself, or on its folder while the file is still to be made (then no
-// other name of it can exist). A save that renames a new file over the name leaves its waiters
+// An flock on the file itself, shared by readers and exclusive for writers, or on its folder
+// while the file is still to be made (then no other name of it can exist). The kernel drops it
+// when its holder dies. A save that renames a new file over the name leaves its waiters
 // holding the old file: they see that the name leads elsewhere and lock again.
 struct PlatformLock {
     int descriptor;

@@ -1,3 +1,5 @@
+// stat first, for a reason the user can act on; then the file is opened through openRegularAt
+// (no wait on a FIFO, a device never opened) and its first byte read with pread.
 #include "platform/file_probe.h"
 
 #include <fcntl.h>
@@ -9,7 +11,7 @@
 #include <string>
 
 #include "open_regular.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 
@@ -29,7 +31,6 @@ bool fail(std::string* whyNot, const char* reason) {
 
 }  // namespace
 
-// Looked at before it is opened, for a reason the user can act on.
 bool platformFileHasContent(const char* cePath, std::string* whyNot) {
     if (cePath == nullptr || cePath[0] == 0) return fail(whyNot, std::strerror(ENOENT));
     std::string path = posixPath(cePath);

@@ -1,3 +1,7 @@
+// A new file in the same folder, flushed to the disk and renamed over the old one, keeping its
+// permission bits and owner. Where the new file cannot keep the old one's owner and group, or the
+// old file has other hard links, the file is rewritten in place instead (guarded_rewrite.h),
+// with a synced copy of its old bytes beside it until the rewrite is on the disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +12,7 @@
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 namespace {

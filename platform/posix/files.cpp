@@ -1,3 +1,5 @@
+// A CE path becomes a POSIX path by turning each backslash into a slash, and a stream is opened
+// only through openRegularAt: close-on-exec, never waiting on a FIFO, never opening a device.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,7 @@
 
 #include "open_regular.h"
 #include "platform/files.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 
@@ -15,7 +17,6 @@ std::FILE* openPlatformFile(const char* cePath, const char* mode) {
     bool reading = mode[0] == 'r';
     int access = std::strchr(mode, '+') != nullptr ? O_RDWR : reading ? O_RDONLY : O_WRONLY;
     int flags = access | (reading ? 0 : O_CREAT | O_TRUNC);
-    // Close-on-exec, so that no file of ours reaches the game.
     int descriptor = openRegularAt(AT_FDCWD, posixPath(cePath).c_str(), flags, 0666);
     if (descriptor < 0) return nullptr;
     std::FILE* file = fdopen(descriptor, mode);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "open_regular.h"
-#include "posix_paths.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 namespace {

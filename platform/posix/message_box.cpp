@@ -10,12 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "box_reason.h"
 #include "narrow_bytes.h"
-#include "platform/error_reason.h"
 #include "platform/windows_ce.h"
 #include "spawn_attributes.h"
 #include "standard_error.h"
@@ -23,9 +22,6 @@
 extern char** environ;
 
 namespace {
-
-// Added to the next box's line on standard error.
-std::string nextBoxReason;
 
 bool displayAvailable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -104,23 +100,13 @@ bool showDialog(const std::string& caption, const std::string& text) {
 
 }  // namespace
 
-std::string pocketlaunch::detail::lastSystemError() {
-    return std::strerror(errno);
-}
-
-void pocketlaunch::detail::addReasonToNextBox(const std::string& reason) {
-    nextBoxReason = reason;
-}
-
 // Every box also goes to standard error, so that it is seen with no display at all, with the
-// reason given for it. Only the OK
-// button is offered, whatever the type asks for.
+// reason given for it. Only the OK button is offered, whatever the type asks for.
 int WINAPI MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     using pocketlaunch::detail::narrowBytes;
     std::string narrowText = narrowBytes(text);
     std::string narrowCaption = narrowBytes(caption);
-    std::string reason = std::move(nextBoxReason);
-    nextBoxReason.clear();
+    std::string reason = pocketlaunch::detail::takeNextBoxReason();
     pocketlaunch::detail::writeStandardError(narrowCaption + ": " + narrowText +
                                              (reason.empty() ? "" : ": " + reason) + "\n");
     if (displayAvailable()) showDialog(narrowCaption, narrowText);

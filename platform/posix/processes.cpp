@@ -12,8 +12,8 @@
 #include "handed_descriptor.h"
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
-#include "posix_paths.h"
 #include "spawn_attributes.h"
+#include "system_path.h"
 
 extern char** environ;
 

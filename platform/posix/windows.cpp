@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "handed_descriptor.h"
-#include "platform/window_guard.h"
+#include "own_windows.h"
 #include "platform/windows_ce.h"
-#include "standard_error.h"
 #include "window_marker.h"
 #include "x_windows.h"
 
@@ -148,26 +146,13 @@ HGDIOBJ WINAPI GetStockObject(int object) {
 
 namespace pocketlaunch::detail {
 
-// A window here always holds its marker, so having made it is the guard.
-WindowGuard claimWindowGuard(HWND window, LPCWSTR, LPCWSTR) {
-    if (findWindow(window) != windows.end()) return WindowGuard::Sole;
-    if (lastTake == MarkerTake::HeldElsewhere) return WindowGuard::HeldElsewhere;
-    writeStandardError(
-        "No private folder for the marker of a running copy (the runtime folder or ~/.cache is "
-        "missing, shared, or not this user's): running without the guard against a second "
-        "copy.\n");
-    return WindowGuard::Unavailable;
-}
-
-void handWindowGuardToNextProcess(HWND window) {
+WindowMarker* markerOfOwnWindow(HWND window) {
     auto found = findWindow(window);
-    if (found == windows.end()) return;
-    WindowMarker& marker = (*found)->marker;
-    handToNextProcess(marker.file);
-    marker.handedOn = true;
+    return found != windows.end() ? &(*found)->marker : nullptr;
 }
 
-// The marker went over when the program started.
-void handWindowGuardTo(const PROCESS_INFORMATION&) {}
+MarkerTake lastWindowMarkerTake() {
+    return lastTake;
+}
 
 }  // namespace pocketlaunch::detail

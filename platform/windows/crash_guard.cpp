@@ -1,3 +1,5 @@
+// An unhandled-exception filter ends the run for a structured exception, a SIGABRT handler for
+// abort(), and the system's own fault dialog is turned off; all only while the body runs.
 #include "platform/crash_guard.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// The reason is GetLastError's, in the system's words. Message boxes are the system's own.
 #include "platform/error_reason.h"
 
 #include <string_view>

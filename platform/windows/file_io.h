@@ -1,5 +1,5 @@
-// Small steps of the save machinery on Windows: whole reads and writes at a handle, what a file
-// is, and the names beside it.
+// Small steps of the save machinery on Windows: whole reads and writes at a handle, and what a
+// file is.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +21,5 @@ bool readWhole(HANDLE file, std::string* text);
 bool writeInPlace(HANDLE file, const std::string& bytes);
 // The open file's identity and present state, and how many names it has.
 bool identityOf(HANDLE file, FileIdentity* identity, DWORD* links);
-// The file that a path leads to, its links followed; the path itself for a missing file.
-std::wstring targetOf(const std::wstring& path);
-// path with suffix added to its file name; a name too long to take it keeps its start and gets
-// a hash of the whole name, so that no two names share it.
-std::wstring sideName(const std::wstring& path, const std::wstring& suffix);
 
 }  // namespace pocketlaunch::detail

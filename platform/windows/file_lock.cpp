@@ -6,13 +6,14 @@
 #include "file_io.h"
 #include "guarded_rewrite.h"
 #include "platform/files.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 
 // A named mutex in the session's namespace, named after the file itself (its volume and file
 // index), so that every name of one file shares it; a file still to be made has one named after
-// its full path. It leaves no file behind, and the system releases it when its holder dies.
+// its full path. It leaves no file behind, and the system releases it when its holder dies. A
+// mutex has no shared mode: readers hold it alone too.
 struct PlatformLock {
     HANDLE mutex;
 };

@@ -1,3 +1,5 @@
+// The file is opened for reading, sharing it fully, and its first byte read; a handle the system
+// does not call a file on a disk (a device such as "NUL" or "COM1") counts as no file.
 #include "platform/file_probe.h"
 
 #include <optional>
@@ -5,7 +7,7 @@
 
 #include "platform/windows_ce.h"
 #include "system_message.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

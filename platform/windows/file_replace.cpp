@@ -1,10 +1,14 @@
+// A new file beside the old one, flushed to the disk and swapped in by ReplaceFileW, which keeps
+// the old file's attributes, owner and security. Where it cannot, or the old file has other hard
+// links, the file is rewritten in place instead (guarded_rewrite.h), with a copy of its old bytes
+// beside it until the rewrite is on the disk.
 #include <optional>
 #include <string>
 
 #include "file_io.h"
 #include "guarded_rewrite.h"
 #include "platform/files.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 namespace {

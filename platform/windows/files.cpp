@@ -1,3 +1,5 @@
+// A CE path is UTF-8, widened for _wfopen; the stream is opened not inheritable ("N") and kept
+// only when the system calls it a file on a disk.
 #include <io.h>
 
 #include <cstdlib>
@@ -7,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/windows_ce.h"
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

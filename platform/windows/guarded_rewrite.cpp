@@ -1,6 +1,7 @@
 #include "guarded_rewrite.h"
 
 #include "file_io.h"
+#include "system_path.h"
 
 #include <aclapi.h>
 

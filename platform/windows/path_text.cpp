@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "wide_path.h"
+#include "system_path.h"
 
 namespace pocketlaunch::detail {
 

@@ -38,10 +38,11 @@ WindowGuard claimWindowGuard(HWND, LPCWSTR className, LPCWSTR title) {
 // The handle goes over once the program has started.
 void handWindowGuardToNextProcess(HWND) {}
 
+// The started program gets a handle to the mutex that it does not know of and that its own
+// children do not inherit; the system closes it when the program ends.
 void handWindowGuardTo(const PROCESS_INFORMATION& process) {
     if (heldMutex == nullptr) return;
     HANDLE copy = nullptr;
-    // Not inheritable: the guard ends with the game, not with what the game starts.
     DuplicateHandle(GetCurrentProcess(), heldMutex, process.hProcess, &copy, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
 }

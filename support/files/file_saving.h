@@ -18,7 +18,9 @@ bool replaceWholeFile(const char* name, const void* buffer, int count);
 // be told.
 int fileMissing(const char* name);
 
-// Holds the lock of a file while it lives (see lockPlatformFile).
+// Holds the lock of a file while it lives (see lockPlatformFile). Every process that saves a
+// file takes the writers' lock, reads the file again and saves, then lets go; readers hold
+// theirs while they read, so that no rewrite in place is seen half-way.
 class FileLock {
   public:
     FileLock(const char* name, PlatformLockKind kind);
@@ -35,18 +37,6 @@ class FileLock {
   private:
     PlatformLock* lock_ = nullptr;
     PlatformLockFailure failure_ = PlatformLockFailure::Unavailable;
-};
-
-// Every process that saves a file takes this, reads the file again and saves, then lets go.
-class FileWritersLock : public FileLock {
-  public:
-    explicit FileWritersLock(const char* name) : FileLock(name, PlatformLockKind::Writers) {}
-};
-
-// Held while a file is read, so that no rewrite in place is seen half-way.
-class FileReadersLock : public FileLock {
-  public:
-    explicit FileReadersLock(const char* name) : FileLock(name, PlatformLockKind::Readers) {}
 };
 
 }  // namespace pocketlaunch::detail

@@ -13,11 +13,11 @@
 
 #include <jpeglib.h>
 
+namespace pocketlaunch {
+
 using pocketlaunch::detail::decodeJpegInto;
 using pocketlaunch::detail::JpegDestination;
 using pocketlaunch::detail::JpegFailure;
-
-namespace pocketlaunch {
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The public transfer routines: flattened layouts in, one request out to the transfer engine.
 #include "support/image/pixel_transfer.h"
 
+#include "support/image/pixel_transfer/dither.h"
 #include "support/image/pixel_transfer/transfer.h"
 
 namespace pocketlaunch {
@@ -9,6 +10,7 @@ namespace {
 
 using pocketlaunch::detail::BasicPixelLayout;
 using pocketlaunch::detail::clampedChannel;
+using pocketlaunch::detail::ditherPixels;
 using pocketlaunch::detail::PixelChannel;
 using pocketlaunch::detail::transferPixels;
 
@@ -87,6 +89,12 @@ void transferPaletted(unsigned char* destination, int destinationBytesPerPixel,
                      sourceHeight},
                     3,
                     palette});
+}
+
+void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
+                  int keepBits0, int keepBits1, int keepBits2) {
+    ditherPixels(
+        {pixels, bytesPerPixel, rowStride, width, height, {keepBits0, keepBits1, keepBits2}});
 }
 
 }  // namespace pocketlaunch

@@ -7,7 +7,7 @@
 
 #include "support/files/file_access.h"
 #include "support/image/pixel_transfer.h"
-#include "support/image/tga_layout.h"
+#include "support/image/tga_decode.h"
 
 namespace pocketlaunch {
 

@@ -93,7 +93,7 @@ SettingsSlot* loadSettingsFile(const char* file) {
     pocketlaunch::detail::SettingsFileText read;
     {
         // Past the bound of its wait the file is read as it is.
-        pocketlaunch::detail::FileReadersLock lock(file);
+        pocketlaunch::detail::FileLock lock(file, pocketlaunch::detail::PlatformLockKind::Readers);
         read = pocketlaunch::detail::readSettingsFileText(file);
     }
     slot.text = read.text;

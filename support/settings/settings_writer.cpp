@@ -204,7 +204,7 @@ SettingsFailure changeSetting(const char* file, const char* section, const char*
     if (refusal != SettingsFailure::None) return refusal;
     SettingsSlot* slot = findOrLoadSettingsFile(file);
     if (slot->unreadable) return SettingsFailure::FileUnreadable;
-    FileWritersLock lock(slot->name);
+    FileLock lock(slot->name, PlatformLockKind::Writers);
     if (lock.busy()) return SettingsFailure::LockBusy;
     if (lock.held()) refusal = takeFileAsOnDisk(slot);
     if (refusal == SettingsFailure::None) refusal = spliceSetting(slot, section, key, value);
@@ -219,7 +219,7 @@ SettingsFailure saveCachedSettings(const char* file, int* written) {
     SettingsSlot* slot = findSettingsSlot(file);
     if (slot == nullptr) return SettingsFailure::NotCached;
     if (slot->unreadable) return SettingsFailure::FileUnreadable;
-    FileWritersLock lock(slot->name);
+    FileLock lock(slot->name, PlatformLockKind::Writers);
     if (lock.busy()) return SettingsFailure::LockBusy;
     if (!lock.held()) return SettingsFailure::NotLocked;
     SettingsFailure refusal = takeFileAsOnDisk(slot);
@@ -231,7 +231,8 @@ SettingsFailure saveCachedSettings(const char* file, int* written) {
 namespace pocketlaunch {
 
 using pocketlaunch::detail::emptySettingsSlot;
-using pocketlaunch::detail::FileWritersLock;
+using pocketlaunch::detail::FileLock;
+using pocketlaunch::detail::PlatformLockKind;
 
 bool spliceSettingsText(SettingsSlot* slot, int prefixLength, const char* inserted,
                         int insertedLength, const unsigned char* suffix, int suffixLength) {
@@ -286,7 +287,7 @@ void listSettingSections(const char* file, char* destination, int capacity) {
 void clearSettingsFile(const char* file) {
     {
         // Emptied as opening it for writing does, with the lock or without it.
-        FileWritersLock lock(file);
+        FileLock lock(file, PlatformLockKind::Writers);
         writeWholeFile(file, nullptr, 0);
     }
     SettingsSlot* slot = findSettingsSlot(file);

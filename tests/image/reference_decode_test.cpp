@@ -12,8 +12,8 @@
 #include "libjpeg_reference.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_image.h"
+#include "support/image/tga_decode.h"
 #include "support/image/tga_image.h"
-#include "support/image/tga_layout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image_test_support.h"
-#include "support/image/tga_layout.h"
+#include "support/image/tga_decode.h"
 #include "tga_test_file.h"
 
 namespace {

@@ -7,11 +7,10 @@ namespace pocketlaunch::detail {
 using GuardedBody = int (*)(void* context);
 
 // Runs body(context) and returns its result. A C++ exception that leaves body makes the result
-// crashExitCode; a fatal signal inside it (segmentation fault, bus error, illegal instruction,
-// arithmetic fault, abort, bad system call, trap, stack overflow included) ends the process at
-// once with crashExitCode, without clean-up, even when the caller had blocked that signal. The
-// signal handlers, the alternate signal stack and the unblocked mask are in place only while
-// body runs.
+// crashExitCode; a fault inside it (a bad memory access, an illegal instruction, an arithmetic
+// fault, abort, a stack overflow, and the like) ends the process at once with crashExitCode,
+// without clean-up and without a crash report or dialog of the system's. Before and after body,
+// faults are handled as they were.
 int runUnderCrashGuard(GuardedBody body, void* context, int crashExitCode);
 
 }  // namespace pocketlaunch::detail

@@ -6,11 +6,11 @@
 namespace pocketlaunch::detail {
 
 // Why the last failed system call of this thread failed, in the system's words ("Permission
-// denied"): errno on POSIX, GetLastError on Windows.
+// denied").
 std::string lastSystemError();
 
 // The next message box of this process writes "caption: text: reason" on standard error, while
-// the box itself shows its fixed text. Boxes on Windows write no such line: there the reason is
+// the box itself shows its fixed text. Where boxes write no such line (Windows), the reason is
 // dropped.
 void addReasonToNextBox(const std::string& reason);
 

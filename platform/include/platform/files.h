@@ -1,6 +1,6 @@
-// The project's own file calls, one implementation per platform: how a CE path becomes a
-// stream, how a file is replaced without ever being seen cut, and the lock that readers and
-// writers of one file share.
+// The project's own file calls, one implementation per platform (files.cpp, file_replace.cpp
+// and file_lock.cpp in posix/ and windows/): how a CE path becomes a stream, how a file is
+// replaced without ever being seen cut, and the lock that readers and writers of one file share.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,11 @@
 
 namespace pocketlaunch::detail {
 
-// Opens a CE path (backslashes become slashes) as a close-on-exec C stream. Only a regular file
-// is opened: anything else (a FIFO, a device, a folder) gives nullptr without blocking, and a
-// file opened for writing is emptied only once it is known to be a regular file.
+// Opens a CE path (backslashes are separators) as a C stream, in fopen's mode, that programs
+// this process starts do not get. Only a file on a disk is opened: anything else (a folder, a
+// FIFO, a device) gives nullptr without waiting on it, and a file opened for writing is emptied
+// only once it is known to be one. A name the system cannot take as written (on Windows, text
+// that is not UTF-8) gives nullptr too, never another file.
 std::FILE* openPlatformFile(const char* cePath, const char* mode);
 // The size of an open stream's file, and a seek to a position in it: 64-bit both, where a long
 // may hold only 32 bits. -1 and false on failure; the size leaves the position as it was.
@@ -20,18 +22,18 @@ bool seekPlatformFile(std::FILE* file, long long offset);
 bool platformFileMissing(const char* cePath);
 
 // Puts count bytes in place of the file at the CE path (following a symbolic link) so that the
-// file is never seen cut: they go to a new file in the same folder, which is flushed to the disk
-// and renamed over the old one, keeping its permission bits and owner. Where the new file could
-// not keep the old one's owner and group, or the old file has other hard links, the file is
-// rewritten in place instead, with a synced copy of its old bytes beside it (saying which file,
-// in which state, they came from) until the rewrite is on the disk. A file this process may not
-// write is left alone. On any failure no new name stays, the old file keeps its bytes and the
-// result is false. Callers hold the writers' lock.
+// file is never seen cut: a reader under the readers' lock finds either all of its old bytes or
+// all of the new ones, and once the result is true the new ones are on the disk. The file keeps
+// its owner, permissions and other names (hard links). A save that dies half-way is put right by
+// the next lock of the file. A file this process may not write, or what is not a file (a
+// folder, a device), is left alone. On any failure nothing new stays beside the file, the old
+// file keeps its bytes and the result is false. Callers hold the writers' lock.
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);
 
-// The lock of a file, taken on the file itself (on Windows, a mutex named after it), so that
-// every name of one file shares it: writers hold it from the moment they read the file again
-// until their new text is in place; readers hold it shared while they read.
+// The lock of a file, one for every name of it (a link, another path to it) and every process of
+// the user's session: writers hold it from the moment they read the file again until their new
+// text is in place; readers hold it while they read, when no writer can. It ends with its
+// holder, so a process that dies never leaves the file locked.
 struct PlatformLock;
 enum class PlatformLockKind { Readers, Writers };
 enum class PlatformLockFailure {
@@ -41,9 +43,9 @@ enum class PlatformLockFailure {
 };
 inline constexpr int kPlatformLockWaitSeconds = 3;
 // Takes the lock of the file at the CE path (following a symbolic link), waiting at most
-// kPlatformLockWaitSeconds. A writer then puts right a rewrite in place that a crash cut short,
-// and clears what a killed save of this user left beside the file; a reader that finds such a
-// rewrite takes the writers' lock to do the same. nullptr, with the reason, when not taken.
+// kPlatformLockWaitSeconds. Once it is held the file holds whole bytes: a rewrite in place that a
+// crash cut short has its old bytes back. A writer also clears what a killed save of this user
+// left beside the file. nullptr, with the reason, when not taken.
 PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
                                PlatformLockFailure* failure);
 // Releases and frees a lock that lockPlatformFile gave; nothing for nullptr.

@@ -8,7 +8,7 @@
 namespace pocketlaunch::detail {
 
 enum class WindowGuard {
-    Sole,           // this process holds the guard until the window is destroyed or it ends
+    Sole,           // this process holds the guard, at least while the window exists
     HeldElsewhere,  // another process holds it: this copy is not the first
     Unavailable,    // no guard can be had here; the caller runs unguarded
 };
@@ -18,18 +18,15 @@ enum class WindowGuard {
 WindowGuard claimWindowGuard(HWND window, LPCWSTR className, LPCWSTR title);
 
 // The guard goes on in the program this process starts, so that it lasts while that program
-// runs, whatever the program does. POSIX hands a descriptor over when the program starts,
-// Windows a handle once it has started, so the hand-off takes a call on each side of
-// CreateProcessW; each platform does its part in one of them.
+// runs, whatever the program does; no other program that this process starts gets it. A
+// platform hands it over either as the program starts or once it has started, so the hand-off
+// takes a call on each side of CreateProcessW; each platform does its part in one.
 
-// Before CreateProcessW, with the window that holds the guard. POSIX: the window's marker stays
-// open in the program that the next CreateProcessW starts, as descriptor 3 and in no other
-// program, and its file is left in place when the window is destroyed.
+// Before CreateProcessW, with the window that holds the guard: the program that the next
+// CreateProcessW starts gets it, even when the window is destroyed meanwhile.
 void handWindowGuardToNextProcess(HWND window);
 
-// After CreateProcessW succeeded, with its result, while the process handle is open. Windows:
-// the started process gets a handle to the guard's mutex that it does not know of and that its
-// own children do not inherit; the system closes it when the process ends.
+// After CreateProcessW succeeded, with its result, while the process handle is open.
 void handWindowGuardTo(const PROCESS_INFORMATION& process);
 
 }  // namespace pocketlaunch::detail

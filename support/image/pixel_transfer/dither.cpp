@@ -1,15 +1,13 @@
 // Error-diffusion dithering of 8-bit channel bytes along a serpentine walk.
+#include "support/image/pixel_transfer/dither.h"
+
 #include <cstdint>
 
-#include "support/image/pixel_transfer.h"
 #include "support/image/pixel_transfer/layout.h"
 
-namespace pocketlaunch {
+namespace pocketlaunch::detail {
 
 namespace {
-
-using pocketlaunch::detail::clampedBits;
-using pocketlaunch::detail::wordBytes;
 
 // One channel byte: rounds to a multiple of 2^drop and carries the error on, never reset.
 struct DitherChannel {
@@ -60,12 +58,12 @@ void ditherRows(unsigned char* pixels, int bytesPerPixel, int rowStride, int wid
 
 }  // namespace
 
-void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
-                  int keepBits0, int keepBits1, int keepBits2) {
+void ditherPixels(const DitherRequest& request) {
+    const auto [pixels, bytesPerPixel, rowStride, width, height, keepBits] = request;
     const int bytes = wordBytes(bytesPerPixel);
     if (pixels == nullptr || height <= 0 || width <= 0 || bytes == 0) return;
-    DitherChannel channels[3] = {DitherChannel(keepBits0), DitherChannel(keepBits1),
-                                 DitherChannel(keepBits2)};
+    DitherChannel channels[3] = {DitherChannel(keepBits[0]), DitherChannel(keepBits[1]),
+                                 DitherChannel(keepBits[2])};
     bool anyDropped = false;
     for (int c = 0; c < bytes && c < 3; ++c) anyDropped = anyDropped || channels[c].drops();
     if (!anyDropped) return;
@@ -85,4 +83,4 @@ void ditherReduce(unsigned char* pixels, int bytesPerPixel, int rowStride, int w
     }
 }
 
-}  // namespace pocketlaunch
+}  // namespace pocketlaunch::detail

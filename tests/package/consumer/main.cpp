@@ -23,7 +23,7 @@
 // The library's own headers and the source tree stay out of a user's include path.
 // clang-format off
 #if __has_include("support/image/jpeg_glue.h") ||            \
-    __has_include("support/image/tga_layout.h") ||           \
+    __has_include("support/image/tga_decode.h") ||           \
     __has_include("support/image/pixel_transfer/simd.h") ||  \
     __has_include("platform/files.h") ||                     \
     __has_include("platform/crash_guard.h") ||               \

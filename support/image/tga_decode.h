@@ -1,6 +1,7 @@
-// The TGA layout that TgaImage reads in place: an 18-byte header without ID field, a colour map
-// of 256 blue, green, red entries when bit 0 of the colour-map type is set, then uncompressed
-// rows of pixels, left to right, stored bottom row first unless descriptor bit 5 is set.
+// Decoding a TGA file into the layout that TgaImage reads in place: an 18-byte header without ID
+// field, a colour map of 256 blue, green, red entries when bit 0 of the colour-map type is set,
+// then uncompressed rows of pixels, left to right, stored bottom row first unless descriptor
+// bit 5 is set.
 #pragma once
 
 #include <cstddef>

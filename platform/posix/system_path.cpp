@@ -1,4 +1,4 @@
-#include "posix_paths.h"
+#include "system_path.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "support/image/tga_layout.h"
+#include "support/image/tga_decode.h"
 
 #include <algorithm>
 #include <cstdint>

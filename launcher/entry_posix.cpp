@@ -1,4 +1,5 @@
-// Program entry: what a Windows program's start-up code does before and after WinMain.
+// Program entry on Linux: what a Windows program's start-up code does before and after WinMain,
+// under the crash guard, with the arguments as its command line.
 #include <string>
 
 #include "launcher/win_main.h"

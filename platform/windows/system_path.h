@@ -1,6 +1,8 @@
-// Narrow paths are UTF-8 on Windows and the system calls take UTF-16: every path crosses here.
-// Text that is not UTF-8 (a stray byte, a cut or overlong sequence, a surrogate) is refused,
-// never read some other way, so that it cannot name another file.
+// The paths of the Windows file calls: a CE path in UTF-16, the file that a path leads to, and
+// the names beside a file that its writers use. Narrow paths are UTF-8 on Windows and the system
+// calls take UTF-16: every path crosses here. Text that is not UTF-8 (a stray byte, a cut or
+// overlong sequence, a surrogate) is refused, never read some other way, so that it cannot name
+// another file.
 #pragma once
 
 #include <climits>
@@ -49,5 +51,11 @@ inline std::optional<std::wstring> widePath(const char* cePath) {
     wide.resize(static_cast<std::size_t>(count));
     return wide;
 }
+
+// The file that a path leads to, its links followed; the path itself for a missing file.
+std::wstring targetOf(const std::wstring& path);
+// path with suffix added to its file name; a name too long to take it keeps its start and gets
+// a hash of the whole name, so that no two names share it.
+std::wstring sideName(const std::wstring& path, const std::wstring& suffix);
 
 }  // namespace pocketlaunch::detail

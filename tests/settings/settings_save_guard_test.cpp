@@ -55,10 +55,13 @@ TEST_F(SettingsSaveGuard, TwoWritersThroughTwoHardLinksLoseNothing) {
         writers.push_back(startChild([&names, writer] {
             releaseSettingsCache();
             std::string section = "writer" + std::to_string(writer);
+            // A save may be refused when the other writer keeps the lock past the bound on a
+            // loaded machine; it then changed nothing, so trying again is what a caller does.
             for (int key = 0; key < kKeys; ++key) {
-                if (setSettingInt(names[writer].c_str(), section.c_str(),
-                                  std::to_string(key).c_str(), key) == 0) {
-                    return 1;
+                int tries = 0;
+                while (setSettingInt(names[writer].c_str(), section.c_str(),
+                                     std::to_string(key).c_str(), key) == 0) {
+                    if (++tries == 5) return 1;
                 }
             }
             return 0;

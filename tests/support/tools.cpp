@@ -21,5 +21,5 @@ std::string toolsMissing(const std::vector<std::string>& names) {
         if (findTool(name).empty()) missing += (missing.empty() ? "" : ", ") + name;
     }
     if (missing.empty()) return "";
-    return "needs " + missing + " on PATH (scripts/setup.sh test installs them)";
+    return "needs " + missing + " on PATH (installed by scripts/setup.sh test)";
 }

@@ -10,10 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
-
 #include "support/image/jpeg_image.h"
 #include "tests/image/empty_scan_jpeg.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -36,42 +35,14 @@ std::size_t findMarker(const Bytes& file, std::size_t from, unsigned char marker
 // one such scan libjpeg writes is repeated scans - 1 times after itself (the decoder only warns
 // about a scan that repeats a band).
 Bytes fullBandArithmetic(int width, int height, int scans) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.arith_code = TRUE;
-    static jpeg_scan_info script[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    info.scan_info = script;
-    info.num_scans = 2;
-    jpeg_component_info& component = info.comp_info[0];
-    JDIMENSION blocksWide = (info.image_width + 7) / 8;
-    JDIMENSION blocksHigh = (info.image_height + 7) / 8;
-    jvirt_barray_ptr coefficients[1] = {(*info.mem->request_virt_barray)(
-        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE, blocksWide, blocksHigh,
-        static_cast<JDIMENSION>(component.v_samp_factor))};
-    (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
-    for (JDIMENSION row = 0; row < blocksHigh; ++row) {
-        JBLOCKARRAY blocks = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
-                                                             coefficients[0], row, 1, TRUE);
-        for (JDIMENSION column = 0; column < blocksWide; ++column) {
-            blocks[0][column][DCTSIZE2 - 1] = 1;
-        }
-    }
-    jpeg_write_coefficients(&info, coefficients);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes file(out, out + size);
-    std::free(out);
+    JpegSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.quality = 100;
+    settings.arithmetic = true;
+    settings.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    Bytes file =
+        writeGreyJpegCoefficients(settings, [](JBLOCK& block) { block[DCTSIZE2 - 1] = 1; });
 
     std::size_t acScan = findMarker(file, findMarker(file, 0, 0xDA) + 2, 0xDA);
     std::size_t end = findMarker(file, acScan + 2, 0xD9);

@@ -1,13 +1,12 @@
-// Picture loading on 1920x1080 files made here (the JPEG 4:2:0, quality 85): JpegImage::loadMemory beside a bare libjpeg decode
-// into one buffer and stb_image; loadPictureBitmap of a 24-bit TGA and of a JPEG beside
-// stb_image loading the same file to RGB; and the peak memory of loadPictureBitmap for the TGA.
-// bench/run_image_bench.sh prints the table.
+// Picture loading on 1920x1080 files made here (the JPEG 4:2:0, quality 85): JpegImage::loadMemory
+// beside a bare libjpeg decode into one buffer and stb_image; loadPictureBitmap of a 24-bit TGA and
+// of a JPEG beside stb_image loading the same file to RGB; and the peak memory of loadPictureBitmap
+// for the TGA. bench/run_image_bench.sh prints the table.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,8 @@
 #include "support/image/jpeg_image.h"
 #include "support/image/picture_bitmap.h"
 #include "support/image/tga_image.h"
+#include "tests/support/host_files.h"
+#include "tests/support/jpeg_writer.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -54,52 +55,22 @@ Bytes photoRgb() {
     return rgb;
 }
 
-Bytes encodeJpeg(const Bytes& rgb) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<unsigned char*>(&rgb[std::size_t(info.next_scanline) * kWidth * 3]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes jpeg(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return jpeg;
-}
-
-std::string programFolderPath() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return exe.substr(0, exe.rfind('/'));
-}
-
 // The two files, written beside the benchmark program once, and the JPEG's bytes.
 struct Files {
     std::string tgaName = "image_bench_1080p.tga";
     std::string jpegName = "image_bench_1080p.jpg";
-    std::string tgaPath = programFolderPath() + "/" + tgaName;
-    std::string jpegPath = programFolderPath() + "/" + jpegName;
+    std::string tgaPath = executableFolder() + "/" + tgaName;
+    std::string jpegPath = executableFolder() + "/" + jpegName;
     Bytes jpeg;
     long tgaBytes = 0;
 
     Files() {
         Bytes rgb = photoRgb();
-        jpeg = encodeJpeg(rgb);
+        JpegSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.quality = 85;
+        jpeg = writeJpeg(settings, rgb);
         std::ofstream(jpegPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<long>(jpeg.size()));
         // Stored bottom row first, blue, green, red: the usual uncompressed TGA.

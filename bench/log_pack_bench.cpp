@@ -4,17 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/files/error_log.h"
 #include "support/files/pack_directory.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 std::string hostPathInProgramFolder(const char* name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+    return executableFolder() + "/" + name;
 }
 
 // An archive of count records named "gfx/file000.tga" and on, each with 64 bytes of data.

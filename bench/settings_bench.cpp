@@ -19,6 +19,7 @@
 #include "support/files/file_access.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ struct Lookup {
 // The file in a folder of its own beside the benchmark program (its program folder).
 struct BenchFile {
     BenchFile() {
-        std::filesystem::path programFolder =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        std::string pattern = (programFolder / "settings_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern;
+        folder = makeUniqueFolder(executableFolder(), "settings_bench_");
+        if (folder.empty()) std::abort();
         name = std::filesystem::path(folder).filename().string() + "/bench.ini";
         hostPath = folder + "/bench.ini";
         std::ofstream out(hostPath, std::ios::binary);

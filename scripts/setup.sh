@@ -22,7 +22,8 @@ usage() {
 demo=(cmake g++ make pkg-config libjpeg62-turbo-dev libsdl2-dev libxcb1-dev)
 package=("${demo[@]}" icoutils dpkg-dev file)
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
-# the box's fallback; xdotool and ImageMagick let a test find, look at and close the box.
+# the box's fallback; xdotool finds and closes the box, and xwd (x11-apps) photographs it and the
+# picture window; ImageMagick turns the photograph of the Windows picture window into a PPM.
 test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind python3
       xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
       libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev)

@@ -1,50 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/host_files.h"
+#include "tests/support/programs.h"
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
-
-ProgramRun runProgram(const std::string& program, std::vector<std::string> arguments) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    ProgramRun run;
-    if (pipe(pipeEnds) != 0) return run;
-    pid_t child = fork();
-    if (child == 0) {
-        // A run that hangs ends here instead of holding the test up.
-        alarm(20);
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char chunk[256];
-    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
-        run.output.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    if (child > 0) waitpid(child, &run.status, 0);
-    return run;
-}
 
 // The header stamps the build: "Oct 10 2005" and "12:54:37" as the compiler gives them.
 const std::regex kHeader(
@@ -59,8 +25,9 @@ class ErrorLog : public ::testing::Test {
         std::filesystem::copy_file(LOG_WRITER_PATH, writer);
     }
 
-    ProgramRun runWriter(std::vector<std::string> arguments) {
-        return runProgram(writer, std::move(arguments));
+    // A run that hangs is ended after 20 seconds instead of holding the test up.
+    ProgramRun runWriter(const std::vector<std::string>& arguments) {
+        return runProgram(writer, arguments, "", 20);
     }
 
     // The log's text after its header line, which must be the first line.
@@ -82,7 +49,7 @@ class ErrorLog : public ::testing::Test {
 
 TEST_F(ErrorLog, HeaderThenMessagesRunningOnAsWritten) {
     ProgramRun run = runWriter({"messages"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "7\n9\n5\n");
     EXPECT_EQ(bodyAfterHeader(), "first 1, second\nthird");
 }
@@ -99,7 +66,7 @@ TEST_F(ErrorLog, EachRunThatLogsReplacesThePreviousLog) {
 
 TEST_F(ErrorLog, LongMessageIsCutToTheBuffer) {
     ProgramRun run = runWriter({"long"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "4095\n");
     EXPECT_EQ(bodyAfterHeader(), std::string(4095, 'x'));
 }
@@ -109,7 +76,7 @@ TEST_F(ErrorLog, UnwritableLogGivesZeroAndIsRetriedOnTheNextMessage) {
     std::string blocker = logPath;
     ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
     ProgramRun run = runWriter({"retry", blocker});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "0\n0\n5\n");
     EXPECT_EQ(bodyAfterHeader(), "kept\n");
 }
@@ -117,14 +84,14 @@ TEST_F(ErrorLog, UnwritableLogGivesZeroAndIsRetriedOnTheNextMessage) {
 TEST_F(ErrorLog, AFifoInTheLogsPlaceIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
     ProgramRun run = runWriter({"messages"});
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    ASSERT_TRUE(run.exitCode.has_value());
+    EXPECT_LT(*run.exitCode, 128);
     EXPECT_EQ(run.output, "0\n0\n0\n");
 }
 
 TEST_F(ErrorLog, MessageSurvivesAKillRightAfterIt) {
     ProgramRun run = runWriter({"killed"});
-    ASSERT_TRUE(WIFSIGNALED(run.status));
-    EXPECT_EQ(WTERMSIG(run.status), SIGKILL);
+    EXPECT_EQ(run.exitCode, 128 + SIGKILL);
     EXPECT_EQ(run.output, "16\n");
     EXPECT_EQ(bodyAfterHeader(), "before the kill\n");
 }

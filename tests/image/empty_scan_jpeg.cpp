@@ -1,4 +1,4 @@
-#include "empty_scan_jpeg.h"
+#include "tests/image/empty_scan_jpeg.h"
 
 #include <algorithm>
 

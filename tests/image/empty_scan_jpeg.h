@@ -2,7 +2,7 @@
 // reads every missing byte as zero and walks all the picture's blocks once per scan.
 #pragma once
 
-#include "image_test_support.h"
+#include "tests/image/image_test_support.h"
 
 struct EmptyScanJpeg {
     int width = 8;

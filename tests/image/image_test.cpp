@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "image_test_support.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
+#include "tests/image/image_test_support.h"
 
 namespace {
 

@@ -7,29 +7,16 @@
 
 #include "support/image/image.h"
 #include "tests/support/host_files.h"
+#include "tests/support/pictures.h"
 #include "tests/support/quiet_message_boxes.h"
-
-using Bytes = std::vector<unsigned char>;
 
 // A file under the test data folder as a host path; ceForm gives the name the library takes
 // (a CE path, which the file layer does not resolve against the program folder), and relative
 // library names lie in executableFolder().
 std::string testDataPath(const std::string& relative);
 
-Bytes readBytes(const std::string& hostPath);
-void writeBytes(const std::string& hostPath, const Bytes& bytes);
-
 // A malloc copy, for loadMemory calls that hand the buffer over.
 unsigned char* mallocCopy(const Bytes& bytes);
-
-// A binary PNM (P5, P6 or P7): samples top row first, depth samples per pixel.
-struct Pnm {
-    int width = 0;
-    int height = 0;
-    int depth = 0;
-    Bytes samples;
-};
-Pnm readPnm(const std::string& hostPath);
 
 // The loaded picture at its own size as red, green, blue bytes, top row first.
 Bytes rgbOf(Image& image);

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "empty_scan_jpeg.h"
-#include "image_test_support.h"
-#include "libjpeg_reference.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_glue.h"
+#include "tests/image/empty_scan_jpeg.h"
+#include "tests/image/image_test_support.h"
+#include "tests/image/libjpeg_reference.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "libjpeg_reference.h"
+#include "tests/image/libjpeg_reference.h"
 
 #include <csetjmp>
 #include <cstdio>

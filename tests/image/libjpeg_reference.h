@@ -2,7 +2,7 @@
 // what JpegImage must deliver.
 #pragma once
 
-#include "image_test_support.h"
+#include "tests/image/image_test_support.h"
 
 struct LibjpegDecode {
     bool decoded = false;

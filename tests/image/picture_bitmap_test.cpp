@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
-#include "empty_scan_jpeg.h"
-#include "image_test_support.h"
-#include "libjpeg_reference.h"
 #include "support/image/jpeg_image.h"
-#include "tga_test_file.h"
+#include "tests/image/empty_scan_jpeg.h"
+#include "tests/image/image_test_support.h"
+#include "tests/image/libjpeg_reference.h"
+#include "tests/image/tga_test_file.h"
 
 namespace {
 

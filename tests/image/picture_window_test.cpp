@@ -1,162 +1,47 @@
 // Photographs the picture window on a virtual X display and compares it with the reference.
 #include "demo/picture_window.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "image_test_support.h"
 #include "platform/windows_ce.h"
-
-extern char** environ;
+#include "tests/image/image_test_support.h"
+#include "tests/support/programs.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/tools.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
-// The program's path found through PATH, or empty.
-std::string findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
-
-// Starts a program with its output thrown away and closeInChild closed in it.
-pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
-            int closeInChild = -1) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-unsigned bigEndianWord(const Bytes& bytes, std::size_t at) {
-    return unsigned(bytes[at]) << 24 | unsigned(bytes[at + 1]) << 16 |
-           unsigned(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
-// Red, green and blue of an xwd dump of a true-colour window with 32-bit pixels, as a PPM holds
-// them; an empty picture for anything else.
-Pnm readXwd(const Bytes& dump) {
-    Pnm picture;
-    if (dump.size() < 100) return picture;
-    auto field = [&](int index) { return bigEndianWord(dump, 4 * std::size_t(index)); };
-    unsigned headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
-    unsigned bitsPerPixel = field(11), bytesPerLine = field(12), colors = field(19);
-    unsigned masks[3] = {field(14), field(15), field(16)};
-    std::size_t start = headerSize + std::size_t(colors) * 12;
-    if (bitsPerPixel != 32 || dump.size() < start + std::size_t(bytesPerLine) * height) {
-        return picture;
-    }
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    picture.depth = 3;
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            std::size_t at = start + std::size_t(y) * bytesPerLine + 4 * std::size_t(x);
-            unsigned pixel = byteOrder == 0
-                                 ? unsigned(dump[at]) | unsigned(dump[at + 1]) << 8 |
-                                       unsigned(dump[at + 2]) << 16 | unsigned(dump[at + 3]) << 24
-                                 : bigEndianWord(dump, at);
-            for (unsigned mask : masks) {
-                picture.samples.push_back(
-                    static_cast<unsigned char>((pixel & mask) >> __builtin_ctz(mask)));
-            }
-        }
-    }
-    return picture;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class PictureWindow : public ::testing::Test {
   protected:
-    // One virtual display for the suite, on a display number the server picks itself. It must
-    // not reset when its last client leaves: a window opened during a reset would find no
-    // display.
-    static void SetUpTestSuite() {
-        std::string xvfb = findProgram("Xvfb");
-        if (xvfb.empty()) return;
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        server = spawn(xvfb,
-                       {"-displayfd", std::to_string(ready[1]), "-screen", "0", "640x480x24",
-                        "-nolisten", "tcp", "-noreset"},
-                       ready[0]);
-        close(ready[1]);
-        std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
-        char c = 0;
-        while (server > 0 && poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 &&
-               c != '\n') {
-            number.push_back(c);
-        }
-        close(ready[0]);
-        if (!number.empty()) display = ":" + number;
-    }
-
-    static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitFor(server);
-        }
-        server = -1;
-        display.clear();
-    }
+    // One virtual display for the suite.
+    static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
 
     void SetUp() override {
-        if (findProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        ASSERT_FALSE(findProgram("xwd").empty()) << "xwd (x11-apps) is missing";
+        if (const std::string why = toolsMissing({"Xvfb", "xwd"}); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        display->makeCurrent();
     }
 
-    // The window's pixels, or an empty picture while there is no such window.
-    static Pnm screenshot(const std::string& title) {
-        std::string shot = executableFolder() + "/window_" + std::to_string(getpid()) + ".xwd";
-        pid_t xwd = spawn(findProgram("xwd"),
-                          {"-display", display, "-name", title, "-silent", "-out", shot});
-        Pnm picture;
-        if (xwd > 0 && waitFor(xwd) == 0) picture = readXwd(readBytes(shot));
-        std::remove(shot.c_str());
-        return picture;
-    }
+    void TearDown() override { unsetenv("DISPLAY"); }
 
-    static pid_t server;
-    static std::string display;
+    static std::unique_ptr<VirtualDisplay> display;
 };
 
-pid_t PictureWindow::server = -1;
-std::string PictureWindow::display;
+std::unique_ptr<VirtualDisplay> PictureWindow::display;
 
 struct Shown {
     const char* picture;
@@ -173,27 +58,22 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
         writeBytes(placed, readBytes(testDataPath(shown.picture)));
         Pnm expected = readPnm(testDataPath(shown.reference));
 
-        pid_t window = fork();
-        if (window == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            _exit(showPictureWindow(name.c_str(), 30, name.c_str()) ? 0 : 3);
-        }
+        pid_t window =
+            startChild([&] { return showPictureWindow(name.c_str(), 30, name.c_str()) ? 0 : 3; });
         ASSERT_GT(window, 0);
         // The window appears and is drawn a moment after the process starts.
         Pnm shot;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         bool ended = false;
         while (std::chrono::steady_clock::now() < deadline) {
-            ended = waitpid(window, nullptr, WNOHANG) != 0;
+            ended = !childRunning(window);
             if (ended) break;
-            shot = screenshot(name);
+            shot = screenshot(WindowBy::Title, name);
             if (shot.samples == expected.samples) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!ended) {
-            kill(window, SIGTERM);
-            waitpid(window, nullptr, 0);
-        }
+        if (!ended) kill(window, SIGTERM);
+        waitForExit(window);
         EXPECT_FALSE(ended) << shown.picture << ": the window process ended without a window";
         std::remove(placed.c_str());
 
@@ -211,10 +91,9 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
 TEST_F(PictureWindow, WindowCarriesTheClassAndTitleItIsGiven) {
     std::string placed = executableFolder() + "/named_window.tga";
     writeBytes(placed, readBytes(testDataPath("tga/tga24_bl_raw.tga")));
-    setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(FindWindowW(u"game", u"game"), nullptr);
-    pid_t window = fork();
-    if (window == 0) _exit(showPictureWindow("named_window.tga", 30, "game") ? 0 : 3);
+    pid_t window =
+        startChild([] { return showPictureWindow("named_window.tga", 30, "game") ? 0 : 3; });
     ASSERT_GT(window, 0);
     bool found = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -225,8 +104,7 @@ TEST_F(PictureWindow, WindowCarriesTheClassAndTitleItIsGiven) {
     EXPECT_TRUE(found);
     EXPECT_EQ(FindWindowW(u"game", u"named_window.tga"), nullptr);
     kill(window, SIGTERM);
-    waitpid(window, nullptr, 0);
-    unsetenv("DISPLAY");
+    waitForExit(window);
     std::remove(placed.c_str());
 }
 

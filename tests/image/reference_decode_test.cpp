@@ -2,18 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include <jpeglib.h>
-
-#include "image_test_support.h"
-#include "libjpeg_reference.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_decode.h"
 #include "support/image/tga_image.h"
+#include "tests/image/image_test_support.h"
+#include "tests/image/libjpeg_reference.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -178,31 +176,15 @@ TEST(CmykJpeg, KeepsItsSamplesAndDeliversItsRealColours) {
 
 // One 8 x 8 block of four-component samples, with or without Adobe's marker.
 Bytes cmykJpeg(bool adobeMarker) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = info.image_height = 8;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
-    Bytes row(32);
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(20 + 7 * i);
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW samples = row.data();
-        jpeg_write_scanlines(&info, &samples, 1);
+    JpegSettings settings;
+    settings.colourSpace = JCS_CMYK;
+    settings.quality = 100;
+    settings.adobeMarker = adobeMarker;
+    Bytes samples(8 * 32);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<unsigned char>(20 + 7 * (i % 32));
     }
-    jpeg_finish_compress(&info);
-    Bytes file(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return file;
+    return writeJpeg(settings, samples);
 }
 
 // Without Adobe's marker the samples are the inks themselves, not 255 minus the inks.

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "image_test_support.h"
 #include "support/image/tga_decode.h"
-#include "tga_test_file.h"
+#include "tests/image/image_test_support.h"
+#include "tests/image/tga_test_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "image_test_support.h"
+#include "tests/image/image_test_support.h"
 
 struct TgaTestFile {
     unsigned char mapType = 0;

@@ -19,8 +19,12 @@
 
 #include "launcher/win_main.h"
 #include "platform/windows_ce.h"
-#include "test_programs.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "tests/support/emulator_limits.h"
+#include "tests/support/owner_rights.h"
+#include "tests/support/programs.h"
+#include "tests/support/tools.h"
+#include "tests/support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
@@ -48,24 +52,10 @@ std::string descriptorTarget(pid_t pid, int fd) {
         .string();
 }
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public LauncherFixture {
   protected:
-    LauncherTest() {
-        becomeSubreaper();
-        installProgram(POCKETLAUNCH_LAUNCHER, folder_.path(), "launcher");
-    }
-
-    ~LauncherTest() override {
-        for (pid_t pid : childProcesses()) killChild(pid);
-    }
-
     void installGame() {
         installProgram(POCKETLAUNCH_PROCESS_PROBE, folder_.path(), "install.dat");
-    }
-
-    StartedProgram startLauncher(const std::vector<std::string>& arguments = {}) {
-        return startProgram((folder_ / "launcher").string(), arguments, Streams::Inherited,
-                            errorFile().string());
     }
 
     // Runs the launcher and, when it starts a game, gives the game's report.
@@ -80,13 +70,6 @@ class LauncherTest : public ::testing::Test {
     int runLauncher(const std::vector<std::string>& arguments = {}) {
         return waitForExit(startLauncher(arguments).pid);
     }
-
-    std::string errors() const { return readHostFile(errorFile()); }
-    fs::path errorFile() const { return logs_ / "stderr.txt"; }
-
-    IsolatedSession session_;
-    ScratchFolder folder_;
-    ScratchFolder logs_;
 };
 
 TEST_F(LauncherTest, StartsTheGameWithTheFixedCommandLineAndEndsBeforeIt) {
@@ -126,6 +109,7 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
         const char* what;
         void (*make)(const fs::path&);
         const char* reason;  // after the box's text on standard error
+        bool refusedToRead = false;
     };
     const Case cases[] = {
         {"missing", [](const fs::path&) {}, "No such file or directory"},
@@ -134,19 +118,19 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
         {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0700), 0); },
          "it is not a regular file"},
         {"folder", [](const fs::path& path) { fs::create_directory(path); }, "it is a folder"},
-        // Root reads it all the same.
         {"unreadable",
          [](const fs::path& path) {
              std::ofstream(path) << "game";
              fs::permissions(path, fs::perms::none);
          },
-         geteuid() == 0 ? nullptr : "Permission denied"},
+         "Permission denied", true},
     };
     for (const Case& c : cases) {
-        if (c.reason == nullptr) continue;
         SCOPED_TRACE(c.what);
         fs::remove_all(game);
         c.make(game);
+        // Root reads it all the same.
+        if (c.refusedToRead && !refusalMissing(Access::Read, game.string()).empty()) continue;
         StartedProgram launcher = startLauncher();
         std::optional<int> exitCode = waitForExit(launcher.pid, 20);
         ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
@@ -379,18 +363,13 @@ TEST_F(LauncherTest, EmptyCommandLineChosenAtBuildGivesTheGameNoArguments) {
 class LauncherOnDisplayTest : public LauncherTest {
   protected:
     void SetUp() override {
-        if (std::string(POCKETLAUNCH_XVFB).empty() ||
-            std::string(POCKETLAUNCH_X_WINDOW_TOOL).empty()) {
-            GTEST_SKIP() << "needs Xvfb and libxcb1-dev (scripts/setup.sh)";
+        std::string why = toolsMissing({"Xvfb"});
+        if (why.empty() && std::string(POCKETLAUNCH_X_WINDOW_TOOL).empty()) {
+            why = "needs libxcb1-dev (scripts/setup.sh), which x_window_tool is built with";
         }
-        StartedProgram screen = startProgram(
-            POCKETLAUNCH_XVFB,
-            {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, Streams::Piped);
-        // Appended, not "":" + line": GCC 12 at -O3 warns wrongly on that form (-Wrestrict).
-        display_ = ":";
-        display_ += readLine(screen.output);
-        ASSERT_NE(display_, ":");
-        setenv("DISPLAY", display_.c_str(), 1);
+        if (!why.empty()) GTEST_SKIP() << why;
+        ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
+        display_.makeCurrent();
     }
 
     // A window of that class and those titles ("-" for none) while the result lives.
@@ -402,7 +381,7 @@ class LauncherOnDisplayTest : public LauncherTest {
         return window;
     }
 
-    std::string display_;
+    VirtualDisplay display_{"320x240x24"};
 };
 
 TEST_F(LauncherOnDisplayTest, WindowOfClassAndTitleGameKeepsTheLauncherOut) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows_ce.h"
-#include "test_programs.h"
+#include "tests/support/programs.h"
 
 namespace {
 

@@ -12,15 +12,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
+#include "tests/support/host_files.h"
 
-std::string ownFolder() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return ".";
-    std::string exe(path, static_cast<std::size_t>(length));
-    return exe.substr(0, exe.rfind('/'));
-}
+namespace {
 
 // The signal numbers of a mask line in /proc/self/status, each after a blank.
 std::string signalsOf(const char* field) {
@@ -59,7 +53,7 @@ void writeReport(std::FILE* out, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string report = ownFolder() + "/probe_report.txt";
+    std::string report = executableFolder() + "/probe_report.txt";
     std::string partial = report + ".part";
     std::FILE* out = std::fopen(partial.c_str(), "we");
     if (out == nullptr) return 1;
@@ -69,7 +63,7 @@ int main(int argc, char** argv) {
     std::rename(partial.c_str(), report.c_str());
     alarm(60);
     const char* end = std::getenv("POCKETLAUNCH_PROBE_END");
-    std::string endFile = ownFolder() + "/" + (end != nullptr ? end : "");
+    std::string endFile = executableFolder() + "/" + (end != nullptr ? end : "");
     for (;;) {
         if (end != nullptr && access(endFile.c_str(), F_OK) == 0) return 0;
         usleep(10000);

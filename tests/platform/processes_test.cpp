@@ -12,8 +12,8 @@
 
 #include "platform/files.h"
 #include "platform/windows_ce.h"
-#include "test_programs.h"
 #include "tests/support/emulator_limits.h"
+#include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
 

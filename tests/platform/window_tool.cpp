@@ -3,13 +3,11 @@
 //   window_tool hold CLASS TITLE [GAME] makes the window, starts GAME if given, writes "ready"
 //                                        and keeps the window until its input ends
 // Names are widened byte for byte, as the library does.
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/windows_ce.h"
+#include "tests/support/ready_then_wait.h"
 
 namespace {
 
@@ -35,11 +33,7 @@ int hold(const std::u16string& className, const std::u16string& title, const cha
             return 3;
         }
     }
-    std::puts("ready");
-    std::fflush(stdout);
-    char buffer[64];
-    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-    }
+    reportReadyAndWaitForInputEnd();
     DestroyWindow(window);
     return 0;
 }

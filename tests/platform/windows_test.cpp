@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/windows_ce.h"
-#include "test_programs.h"
 #include "tests/support/emulator_limits.h"
+#include "tests/support/owner_rights.h"
+#include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
 
@@ -224,7 +225,9 @@ TEST_F(MarkerFolderTest, SymbolicLinkIsFollowedOnlyToAPrivateFolderAndOnlyWhenIt
         }
         fs::create_directory_symlink(target.path(), link);
         if (c.linkOfAnotherUser) {
-            if (geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+            if (const std::string why = givingFilesAwayMissing(); !why.empty()) {
+                GTEST_SKIP() << why;
+            }
             ASSERT_EQ(lchown(link.c_str(), 12345, 12345), 0);
         }
 

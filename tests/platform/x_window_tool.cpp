@@ -2,13 +2,13 @@
 //   x_window_tool CLASS NET_WM_NAME WM_NAME
 // makes a top-level window whose WM_CLASS is CLASS (instance and class), with the two titles
 // ("-" leaves one unset), maps it, writes "ready" and keeps it until its input ends.
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tests/support/ready_then_wait.h"
 
 namespace {
 
@@ -49,11 +49,7 @@ int main(int argc, char** argv) {
     xcb_map_window(connection, window);
     // Asked for and answered: the window and its properties are on the server.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    std::puts("ready");
-    std::fflush(stdout);
-    char buffer[64];
-    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-    }
+    reportReadyAndWaitForInputEnd();
     xcb_disconnect(connection);
     return 0;
 }

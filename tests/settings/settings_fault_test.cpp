@@ -15,6 +15,8 @@
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/owner_rights.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -36,10 +38,8 @@ TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
     ASSERT_EQ(chmod(folder().c_str(), 0555), 0);
     {
         OwnerRightsOnly rights;
-        int probe = open(path("probe").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        if (probe >= 0) {
-            close(probe);
-            GTEST_SKIP() << "this process still creates files in a read-only folder";
+        if (const std::string why = refusalMissing(Access::Create, path("probe")); !why.empty()) {
+            GTEST_SKIP() << why;
         }
         // No new file can be made beside it, and the old one is never cut.
         EXPECT_EQ(refusalOf(f, "s", "k", "2"), SettingsFailure::NotReplaced);
@@ -59,10 +59,8 @@ TEST_F(SettingsFaults, AFileWithoutWriteRightIsNotReplaced) {
     std::string file = fileWith("locked.ini", before);
     ASSERT_EQ(chmod(path("locked.ini").c_str(), 0444), 0);
     OwnerRightsOnly rights;
-    int probe = open(path("locked.ini").c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe >= 0) {
-        close(probe);
-        GTEST_SKIP() << "this process still writes a file without write right";
+    if (const std::string why = refusalMissing(Access::Write, path("locked.ini")); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsFailure::NotReplaced);
     EXPECT_EQ(readHostFile(path("locked.ini")), before);
@@ -70,10 +68,9 @@ TEST_F(SettingsFaults, AFileWithoutWriteRightIsNotReplaced) {
 }
 
 // Runs a save in a child whose files may not grow past 4 KB, so that writing the new text stops
-// half-way; returns the child's wait status.
+// half-way; returns the child's exit code as waitForExit gives it.
 int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {
-    pid_t child = fork();
-    if (child == 0) {
+    return waitForExit(startChild([&] {
         struct rlimit noCore = {0, 0};
         struct rlimit small = {4096, 4096};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -83,19 +80,14 @@ int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {
             refusalOf(file.c_str(), "s", "key0", "a longer value than before");
         bool cached =
             std::string(getSetting(file.c_str(), "s", "key0")) == "a longer value than before";
-        _exit(refusal == SettingsFailure::NotReplaced && cached ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+        return refusal == SettingsFailure::NotReplaced && cached ? 0 : 1;
+    }));
 }
 
 TEST_F(SettingsFaults, AWriteErrorMidWayKeepsTheOldFile) {
     const std::string before = largeText();
     std::string file = fileWith("big.ini", before);
-    int status = saveWithSmallFileLimit(file, true);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0)
+    EXPECT_EQ(saveWithSmallFileLimit(file, true), 0)
         << "the save did not fail as not replaced, or lost the change";
     EXPECT_EQ(readHostFile(path("big.ini")), before);
     EXPECT_EQ(folderEntries(), Strings{"big.ini"});
@@ -105,9 +97,7 @@ TEST_F(SettingsFaults, AProcessKilledMidWriteLeavesTheOldFileAndNothingElse) {
     const std::string before = largeText();
     std::string file = fileWith("big.ini", before);
     for (int kill = 0; kill < 3; ++kill) {
-        int status = saveWithSmallFileLimit(file, false);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_EQ(saveWithSmallFileLimit(file, false), 128 + SIGXFSZ);
     }
     EXPECT_EQ(readHostFile(path("big.ini")), before);
     // The cut new text never had a name.
@@ -124,10 +114,9 @@ TEST_F(SettingsFaults, AFileWithoutReadRightIsNeverOverwritten) {
     ASSERT_EQ(chmod(path("secret.ini").c_str(), 0200), 0);
     {
         OwnerRightsOnly rights;
-        int probe = open(path("secret.ini").c_str(), O_RDONLY | O_CLOEXEC);
-        if (probe >= 0) {
-            close(probe);
-            GTEST_SKIP() << "this process still reads a file without read right";
+        if (const std::string why = refusalMissing(Access::Read, path("secret.ini"));
+            !why.empty()) {
+            GTEST_SKIP() << why;
         }
         EXPECT_EQ(getSetting(f, "s", "k"), noSectionText);
         const SettingsSlot* slot = findSettingsSlot(f);
@@ -156,8 +145,12 @@ TEST_F(SettingsFaults, ClearingGivesTheUnreadFileUp) {
     ASSERT_EQ(chmod(path("secret.ini").c_str(), 0200), 0);
     {
         OwnerRightsOnly rights;
+        if (const std::string why = refusalMissing(Access::Read, path("secret.ini"));
+            !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         getSetting(f, "s", "k");
-        if (!findSettingsSlot(f)->unreadable) GTEST_SKIP() << "the file could still be read";
+        ASSERT_TRUE(findSettingsSlot(f)->unreadable);
         clearSettingsFile(f);
         EXPECT_FALSE(findSettingsSlot(f)->unreadable);
         // A write still reads the file first, to see what another process put there.

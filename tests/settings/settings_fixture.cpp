@@ -1,11 +1,7 @@
 #include "tests/settings/settings_fixture.h"
 
 #ifndef _WIN32
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -14,6 +10,9 @@
 #include <iterator>
 
 #include "support/settings/settings_writer.h"
+#ifndef _WIN32
+#include "tests/support/programs.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -83,21 +82,9 @@ std::vector<std::string> SettingsTest::folderEntries() const {
 }
 
 #ifndef _WIN32
-pid_t startChild(const std::function<int()>& body) {
-    pid_t child = fork();
-    if (child == 0) _exit(body());
-    return child;
-}
-
-int exitStatusOf(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 int setSettingWithFileLimit(const std::string& file, std::size_t limit, const char* section,
                             const char* key, const std::string& value) {
-    return exitStatusOf(startChild([&] {
+    return waitForExit(startChild([&] {
         struct rlimit noCore = {0, 0};
         struct rlimit small = {limit, limit};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -105,34 +92,5 @@ int setSettingWithFileLimit(const std::string& file, std::size_t limit, const ch
         releaseSettingsCache();
         return setSetting(file.c_str(), section, key, value.c_str()) > 0 ? 0 : 1;
     }));
-}
-
-namespace {
-
-constexpr unsigned kOverridingRights =
-    1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH | 1u << CAP_FOWNER;
-
-bool exchangeEffectiveRights(bool keep) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    // The overriding rights all lie in the first word; the permitted set keeps them.
-    data[0].effective = keep ? data[0].effective | (data[0].permitted & kOverridingRights)
-                             : data[0].effective & ~kOverridingRights;
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
-}  // namespace
-
-OwnerRightsOnly::OwnerRightsOnly() {
-    if (geteuid() == 0) {
-        EXPECT_TRUE(exchangeEffectiveRights(false));
-    }
-}
-
-OwnerRightsOnly::~OwnerRightsOnly() {
-    if (geteuid() == 0) {
-        EXPECT_TRUE(exchangeEffectiveRights(true));
-    }
 }
 #endif  // _WIN32

@@ -5,13 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
 
 #include "support/settings/settings_cache.h"
 #include "support/settings/settings_store.h"
@@ -53,23 +49,9 @@ class SettingsTest : public ::testing::Test {
 };
 
 #ifndef _WIN32
-// Runs body in a child process; the child's exit status is body's result (0 for success).
-pid_t startChild(const std::function<int()>& body);
-// Waits for the child: its exit status, or 128 plus the signal that ended it.
-int exitStatusOf(pid_t child);
 // setSetting in a child with an empty cache whose files may not grow past limit bytes, so that
-// a save writing more stops half-way with SIGXFSZ (no core); returns exitStatusOf.
+// a save writing more stops half-way with SIGXFSZ (no core); the child's exit code as
+// waitForExit gives it.
 int setSettingWithFileLimit(const std::string& file, std::size_t limit, const char* section,
                             const char* key, const std::string& value);
-
-// While it lives, this process is held to the permission bits of files like their owner, even
-// when it runs as root: the capabilities that override them are dropped from the effective set
-// (and come back from the permitted set afterwards). Does nothing for an unprivileged process.
-class OwnerRightsOnly {
-  public:
-    OwnerRightsOnly();
-    ~OwnerRightsOnly();
-    OwnerRightsOnly(const OwnerRightsOnly&) = delete;
-    OwnerRightsOnly& operator=(const OwnerRightsOnly&) = delete;
-};
 #endif  // _WIN32

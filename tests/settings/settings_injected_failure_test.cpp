@@ -13,6 +13,7 @@
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
     EXPECT_STREQ(getSetting(f, "s", "b"), "");
     EXPECT_EQ(readHostFile(path("stopped.ini")), "[s]\r\n");
     kill(writer, SIGCONT);
-    EXPECT_EQ(exitStatusOf(writer), 0);
+    EXPECT_EQ(waitForExit(writer), 0);
     ASSERT_GT(setSetting(f, "s", "b", "2"), 0);
     releaseSettingsCache();
     EXPECT_STREQ(getSetting(f, "s", "a"), "1");

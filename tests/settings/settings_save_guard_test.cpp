@@ -15,6 +15,8 @@
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/owner_rights.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST_F(SettingsSaveGuard, TwoWritersThroughTwoHardLinksLoseNothing) {
             return 0;
         }));
     }
-    for (pid_t writer : writers) EXPECT_EQ(exitStatusOf(writer), 0);
+    for (pid_t writer : writers) EXPECT_EQ(waitForExit(writer), 0);
     std::string text = readHostFile(path("first.ini"));
     EXPECT_EQ(text.find('\0'), std::string::npos);
     releaseSettingsCache();
@@ -131,7 +133,7 @@ TEST_F(SettingsSaveGuard, ABackupOlderThanTheFileIsNotPutBack) {
 }
 
 TEST_F(SettingsSaveGuard, AnotherUsersBackupInASharedFolderIsNeverPutBack) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a file of another user";
+    if (const std::string why = givingFilesAwayMissing(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(chmod(folder().c_str(), 01777), 0);
     const std::string before = hundredKeys();
     std::string file = cutRewrite("victim.ini", "other-name.ini", before);

@@ -15,6 +15,9 @@
 
 #include "support/settings/settings_reader.h"
 #include "tests/settings/settings_fixture.h"
+#ifndef _WIN32
+#include "tests/support/owner_rights.h"
+#endif
 
 namespace {
 
@@ -177,15 +180,15 @@ TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached)
 TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     std::string file = fileWith("kept.ini", "[s]\r\nk=1\r\n");
     chmod(path("kept.ini").c_str(), 0640);
-    bool root = geteuid() == 0;
-    if (root) {
+    bool ownersChange = givingFilesAwayMissing().empty();
+    if (ownersChange) {
         ASSERT_EQ(chown(path("kept.ini").c_str(), 1234, 5678), 0);
     }
     ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
     struct stat info;
     ASSERT_EQ(stat(path("kept.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    if (root) {
+    if (ownersChange) {
         EXPECT_EQ(info.st_uid, 1234u);
         EXPECT_EQ(info.st_gid, 5678u);
     }

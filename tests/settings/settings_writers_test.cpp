@@ -17,6 +17,8 @@
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/owner_rights.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
             return 0;
         }));
     }
-    for (pid_t writer : writers) EXPECT_EQ(exitStatusOf(writer), 0);
+    for (pid_t writer : writers) EXPECT_EQ(waitForExit(writer), 0);
     releaseSettingsCache();
     int missing = 0;
     for (int writer = 0; writer < kWriters; ++writer) {
@@ -86,9 +88,11 @@ TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) 
     ASSERT_EQ(chmod(path("later").c_str(), 0555), 0);
     {
         OwnerRightsOnly rights;
-        if (refusalOf(f.c_str(), "s", "lost", "3") != SettingsFailure::NotReplaced) {
-            GTEST_SKIP() << "this process still creates files in a read-only folder";
+        if (const std::string why = refusalMissing(Access::Create, path("later/probe"));
+            !why.empty()) {
+            GTEST_SKIP() << why;
         }
+        ASSERT_EQ(refusalOf(f.c_str(), "s", "lost", "3"), SettingsFailure::NotReplaced);
     }
     ASSERT_EQ(chmod(path("later").c_str(), 0755), 0);
     writeHostFile(unwritable, "[other]\r\nk=v\r\n");
@@ -103,7 +107,7 @@ uid_t unprivilegedUser() {
 }
 
 TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedProcess) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    if (const std::string why = givingFilesAwayMissing(); !why.empty()) GTEST_SKIP() << why;
     std::string file = fileWith("theirs.ini", "[s]\r\nk=1\r\n");
     ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
     ASSERT_EQ(chown(path("theirs.ini").c_str(), 4321, 4321), 0);
@@ -114,7 +118,7 @@ TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedPr
         releaseSettingsCache();
         return setSetting(file.c_str(), "s", "k", "2") > 0 ? 0 : 1;
     });
-    ASSERT_EQ(exitStatusOf(child), 0);
+    ASSERT_EQ(waitForExit(child), 0);
     struct stat info;
     ASSERT_EQ(stat(path("theirs.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 4321u);

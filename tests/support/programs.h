@@ -1,4 +1,5 @@
-// Helpers for tests that start programs: private folders, started programs and their reports.
+// Helpers for tests that start programs: private folders, started programs, their output and
+// their reports.
 #pragma once
 
 #include <sys/types.h>
@@ -6,6 +7,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ StartedProgram startProgramWithError(const std::string& path,
                                      const std::vector<std::string>& arguments,
                                      int errorDescriptor);
 
+// Runs body in a forked child of this process; body's result is the child's exit code.
+pid_t startChild(const std::function<int()>& body);
+
 // Waits for pid to end: its exit code, or 128 + the signal that ended it.
 int waitForExit(pid_t pid);
 
@@ -68,6 +73,18 @@ std::string processStatus(pid_t pid);
 
 // Reads one line from fd (without the newline); empty at end of input.
 std::string readLine(int fd);
+
+// A program run to its end: what it wrote to standard output, and its exit code as waitForExit
+// gives it (none when it ran past its time and was killed).
+struct ProgramRun {
+    std::optional<int> exitCode;
+    std::string output;
+};
+
+// Runs path with arguments and its standard input closed; its standard error goes to
+// errorFile when one is given. A program still running after timeoutSeconds is killed.
+ProgramRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& errorFile = "", double timeoutSeconds = 30);
 
 // The lines of a file, waiting up to timeoutSeconds for it to appear; none when it does not.
 std::vector<std::string> waitForLines(const std::filesystem::path& file, double timeoutSeconds);

@@ -1,11 +1,13 @@
-#include "test_programs.h"
+#include "tests/support/programs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +76,12 @@ StartedProgram startProgramWithError(const std::string& path,
     return start(path, arguments, Streams::Inherited, "", errorDescriptor);
 }
 
+pid_t startChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    return child;
+}
+
 int waitForExit(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -109,6 +117,37 @@ std::string readLine(int fd) {
     char c;
     while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
     return line;
+}
+
+ProgramRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& errorFile, double timeoutSeconds) {
+    ProgramRun run;
+    StartedProgram program = startProgram(path, arguments, Streams::Piped, errorFile);
+    close(program.input);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    bool late = false;
+    char buffer[65536];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{program.output, POLLIN, 0};
+        int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            late = true;
+            break;
+        }
+        ssize_t count = read(program.output, buffer, sizeof buffer);
+        if (count <= 0) break;
+        run.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(program.output);
+    if (program.pid < 0) return run;
+    if (late) kill(program.pid, SIGKILL);
+    int exitCode = waitForExit(program.pid);
+    if (!late) run.exitCode = exitCode;
+    return run;
 }
 
 std::vector<std::string> waitForLines(const fs::path& file, double timeoutSeconds) {

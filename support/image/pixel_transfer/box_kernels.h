@@ -69,14 +69,13 @@ inline void averageOneBox(const BoxShape& shape, unsigned char* out, const unsig
 
 // Boxes two pixels wide: a group of four boxes is eight source pixels, summed over the box rows
 // in two registers (boxes 0-1 and 2-3), averaged, packed and placed.
-template <typename V>
+template <typename V, int DestinationBytes>
 POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned char* destination,
                                                  const unsigned char* source,
                                                  std::ptrdiff_t rowStep, std::int64_t count) {
     using Vector = typename V::Vector;
     constexpr std::int64_t kBoxes = 4 * V::kGroups;
     const int sourceBytes = shape.source.bytesPerPixel;
-    const int destinationBytes = shape.destination.bytesPerPixel;
     // Local copies, which the stores below cannot be taken to change.
     const bool backward = shape.backward;
     const int rows = shape.boxHeight;
@@ -89,14 +88,16 @@ POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned
     // pixels by `overread` boxes where they are 3-byte pixels.
     const std::int64_t overread = ceilDivide(16 - 4 * sourceBytes, 2 * sourceBytes);
     const std::int64_t storeEnd =
-        count - ceilDivide(V::storeReach(4 * destinationBytes), destinationBytes);
+        count - ceilDivide(V::storeReach(4 * DestinationBytes), DestinationBytes);
     const PixelSpan steps =
         backward ? stepSpan(overread, std::min(count - kBoxes, storeEnd), kBoxes)
                  : stepSpan(0, std::min(count - kBoxes - overread, storeEnd), kBoxes);
     const std::ptrdiff_t groupStride = (backward ? -8 : 8) * std::ptrdiff_t{sourceBytes};
-    for (std::int64_t t = steps.first; t < steps.end; t += kBoxes) {
-        const std::int64_t lowestBox = backward ? count - 4 - t : t;
-        const unsigned char* block = source + 2 * lowestBox * sourceBytes;
+    // The source offset of each step's first group, moving by whole steps.
+    std::ptrdiff_t from = 2 * (backward ? count - 4 - steps.first : steps.first) * sourceBytes;
+    for (std::int64_t t = steps.first; t < steps.end;
+         t += kBoxes, from += V::kGroups * groupStride) {
+        const unsigned char* block = source + from;
         Vector low = V::zero(), high = V::zero();
         for (int r = 0; r < rows; ++r, block += rowStep) {
             low = V::add16(low,
@@ -107,13 +108,15 @@ POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned
         Vector out = V::shuffleBytes(
             V::narrow16(V::multiplyHigh16(low, reciprocal), V::multiplyHigh16(high, reciprocal)),
             place);
-        unsigned char* target = destination + t * destinationBytes;
-        if (destinationBytes == 4) out = mergeKept<V>(out, V::loadGroups(target, 16), kept);
-        V::storeGroups(target, 4 * destinationBytes, out);
+        unsigned char* target = destination + t * DestinationBytes;
+        if constexpr (DestinationBytes == 4) {
+            out = mergeKept<V>(out, V::loadGroups(target, 16), kept);
+        }
+        V::storeGroups(target, 4 * DestinationBytes, out);
     }
     const auto averageAt = [&](std::int64_t t) {
         const std::int64_t box = backward ? count - 1 - t : t;
-        averageOneBox(shape, destination + t * destinationBytes, source + 2 * box * sourceBytes,
+        averageOneBox(shape, destination + t * DestinationBytes, source + 2 * box * sourceBytes,
                       rowStep);
     };
     for (std::int64_t t = 0; t < steps.first; ++t) averageAt(t);
@@ -299,8 +302,10 @@ template <typename V>
 POCKETLAUNCH_KERNEL_TARGET void averageBoxes(const BoxShape& shape, unsigned char* destination,
                                              const unsigned char* source, std::ptrdiff_t rowStep,
                                              std::int64_t count) {
-    if (shape.boxWidth == 2) {
-        averagePairBoxes<V>(shape, destination, source, rowStep, count);
+    if (shape.boxWidth == 2 && shape.destination.bytesPerPixel == 3) {
+        averagePairBoxes<V, 3>(shape, destination, source, rowStep, count);
+    } else if (shape.boxWidth == 2) {
+        averagePairBoxes<V, 4>(shape, destination, source, rowStep, count);
     } else {
         averageBufferedBoxes<V>(shape, destination, source, rowStep, count);
     }

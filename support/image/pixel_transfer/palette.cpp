@@ -1,5 +1,5 @@
 // Palette indices to byte channels, 1:1. Each entry in use is first arranged as the destination
-// pixel's bytes, so that a pixel costs one table look-up and a share of a wide store.
+// pixel's bytes, so that a pixel costs one table look-up and one store.
 #include "support/image/pixel_transfer/palette.h"
 
 #include <bit>

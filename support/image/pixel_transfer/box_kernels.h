@@ -184,6 +184,9 @@ POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned cha
     std::int64_t p = 0;
     if constexpr (UnitPixels == 2) {
         const typename V::Vector order = V::broadcastGroup(unitOrder);
+        for (; p + 16 * V::kGroups + overread <= pixels; p += 16 * V::kGroups) {
+            sumPairUnits<V, 4>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
         for (; p + 8 * V::kGroups + overread <= pixels; p += 8 * V::kGroups) {
             sumPairUnits<V, 2>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
         }
@@ -215,26 +218,32 @@ POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned cha
     }
 }
 
-// One box's sums in lanes A, B, C, 0, split over the two halves of the register.
+// Two boxes' sums, each split over the halves of its register, joined and averaged.
 template <typename V>
-POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector boxHalves(const std::uint16_t* units,
-                                                               std::int64_t box, int unitsPerBox) {
-    const std::uint16_t* unit = units + 4 * box * unitsPerBox;
-    typename V::Vector total = V::zero();
-    int k = 0;
-    for (; k + 2 <= unitsPerBox; k += 2) total = V::add16(total, V::load16(unit + 4 * k));
-    if (k < unitsPerBox) total = V::add16(total, V::load8(unit + 4 * k));
-    return total;
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector averageTwoBoxes(
+    typename V::Vector a, typename V::Vector b, typename V::Vector reciprocal) {
+    return V::multiplyHigh16(V::add16(V::lowHalves(a, b), V::highHalves(a, b)), reciprocal);
 }
 
+// Four neighbouring boxes averaged from their units: box b in bytes 4b + A, B, C.
 template <typename V>
-POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector twoBoxes(const std::uint16_t* units,
-                                                              std::int64_t first,
-                                                              std::int64_t second,
-                                                              int unitsPerBox) {
-    const auto a = boxHalves<V>(units, first, unitsPerBox);
-    const auto b = boxHalves<V>(units, second, unitsPerBox);
-    return V::add16(V::lowHalves(a, b), V::highHalves(a, b));
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector averageFourBoxes(
+    const std::uint16_t* units, int unitsPerBox, typename V::Vector reciprocal) {
+    typename V::Vector sums[4];
+    for (auto& sum : sums) sum = V::zero();
+    int k = 0;
+    for (; k + 2 <= unitsPerBox; k += 2) {
+        for (int b = 0; b < 4; ++b) {
+            sums[b] = V::add16(sums[b], V::load16(units + 4 * (b * unitsPerBox + k)));
+        }
+    }
+    if (k < unitsPerBox) {
+        for (int b = 0; b < 4; ++b) {
+            sums[b] = V::add16(sums[b], V::load8(units + 4 * (b * unitsPerBox + k)));
+        }
+    }
+    return V::narrow16(averageTwoBoxes<V>(sums[0], sums[1], reciprocal),
+                       averageTwoBoxes<V>(sums[2], sums[3], reciprocal));
 }
 
 // Boxes of any other width: units summed into a buffer span by span, then each box's units
@@ -250,7 +259,7 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
     const int destinationBytes = shape.destination.bytesPerPixel;
     const int unitPixels = shape.boxWidth % 2 == 0 ? 2 : 1;
     const int unitsPerBox = shape.boxWidth / unitPixels;
-    const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, false);
+    const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, shape.backward);
     const Vector place = W::load16(bytes.place);
     const Vector kept = W::load16(bytes.keep);
     const Vector reciprocal = W::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
@@ -269,15 +278,15 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
                           shape.source, bytes.unit);
         }
 
-        // A backward row takes the chunk's boxes last first.
+        // A backward row takes the chunk's boxes last first: four neighbouring boxes are
+        // placed mirrored.
         const auto box = [&](std::int64_t t) { return shape.backward ? boxes - 1 - t : t; };
         std::int64_t t = 0;
         for (; t + 4 <= boxes; t += 4) {
-            const Vector low =
-                W::multiplyHigh16(twoBoxes<W>(units, box(t), box(t + 1), unitsPerBox), reciprocal);
-            const Vector high = W::multiplyHigh16(
-                twoBoxes<W>(units, box(t + 2), box(t + 3), unitsPerBox), reciprocal);
-            const Vector out = W::shuffleBytes(W::narrow16(low, high), place);
+            const std::int64_t lowest = shape.backward ? boxes - 4 - t : t;
+            const Vector out = W::shuffleBytes(
+                averageFourBoxes<W>(units + 4 * lowest * unitsPerBox, unitsPerBox, reciprocal),
+                place);
             unsigned char* target = destination + (first + t) * destinationBytes;
             if (destinationBytes == 4) {
                 W::store16(target, mergeKept<W>(out, W::load16(target), kept));

@@ -67,23 +67,83 @@ inline void averageOneBox(const BoxShape& shape, unsigned char* out, const unsig
     }
 }
 
-// Boxes two pixels wide: a group of four boxes is eight source pixels, summed over the box rows
-// in two registers (boxes 0-1 and 2-3), averaged, packed and placed.
+// Four pixels' bytes, reading 16 bytes or exactly the 12 of four 3-byte pixels.
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector loadFourPixels(const unsigned char* pixels,
+                                                                    int loadBytes) {
+    return loadBytes == 16 ? V::load16(pixels) : V::load12(pixels);
+}
+
+// The shuffles and the reciprocal of boxes two pixels wide, as vectors of one instruction set.
+template <typename V>
+struct PairBoxOrders {
+    typename V::Vector unit, place, kept, reciprocal;
+};
+
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline PairBoxOrders<V> pairBoxOrders(const BoxOrderBytes& bytes,
+                                                                 std::uint32_t reciprocal) {
+    return {V::broadcastGroup(bytes.unit), V::broadcastGroup(bytes.place),
+            V::broadcastGroup(bytes.keep), V::broadcast16(static_cast<std::uint16_t>(reciprocal))};
+}
+
+// One step of boxes two pixels wide: each group of four boxes is eight source pixels, summed
+// over the box rows in two registers (boxes 0-1 and 2-3), averaged, packed and placed. An
+// `Exact` step is one group that reads and writes only its own bytes.
+template <typename V, int DestinationBytes, bool Exact>
+POCKETLAUNCH_KERNEL_TARGET inline void averagePairStep(const PairBoxOrders<V>& orders,
+                                                       unsigned char* target,
+                                                       const unsigned char* block, int rows,
+                                                       std::ptrdiff_t rowStep, int sourceBytes,
+                                                       std::ptrdiff_t groupStride) {
+    using Vector = typename V::Vector;
+    Vector low = V::zero(), high = V::zero();
+    for (int r = 0; r < rows; ++r, block += rowStep) {
+        const unsigned char* second = block + 4 * sourceBytes;
+        Vector secondPixels;
+        if constexpr (Exact) {
+            secondPixels = loadFourPixels<V>(second, 4 * sourceBytes);
+        } else {
+            secondPixels = V::loadGroups(second, groupStride);
+        }
+        low = V::add16(
+            low, V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), orders.unit)));
+        high = V::add16(high, V::pairSums8(V::shuffleBytes(secondPixels, orders.unit)));
+    }
+    Vector out = V::shuffleBytes(V::narrow16(V::multiplyHigh16(low, orders.reciprocal),
+                                             V::multiplyHigh16(high, orders.reciprocal)),
+                                 orders.place);
+    if constexpr (DestinationBytes == 4) {
+        out = mergeKept<V>(out, V::loadGroups(target, 16), orders.kept);
+        V::storeGroups(target, 16, out);
+    } else if constexpr (Exact) {
+        V::store12(target, out);
+    } else {
+        V::storeGroups(target, 12, out);
+    }
+}
+
+// Boxes two pixels wide, a whole vector of groups a step; the ends of the row, which whole steps
+// cannot reach without reading or writing past it, a group at a time.
 template <typename V, int DestinationBytes>
 POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned char* destination,
                                                  const unsigned char* source,
                                                  std::ptrdiff_t rowStep, std::int64_t count) {
-    using Vector = typename V::Vector;
+    using W = typename V::OneGroup;
     constexpr std::int64_t kBoxes = 4 * V::kGroups;
     const int sourceBytes = shape.source.bytesPerPixel;
     // Local copies, which the stores below cannot be taken to change.
     const bool backward = shape.backward;
     const int rows = shape.boxHeight;
     const BoxOrderBytes bytes = boxOrderBytes(shape, 2, backward);
-    const Vector unit = V::broadcastGroup(bytes.unit);
-    const Vector place = V::broadcastGroup(bytes.place);
-    const Vector kept = V::broadcastGroup(bytes.keep);
-    const Vector reciprocal = V::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
+    if (count < 4) {
+        for (std::int64_t t = 0; t < count; ++t) {
+            const std::int64_t box = backward ? count - 1 - t : t;
+            averageOneBox(shape, destination + t * DestinationBytes, source + 2 * box * sourceBytes,
+                          rowStep);
+        }
+        return;
+    }
     // A group's second register reads 16 bytes from its fifth pixel, past the group's eight
     // pixels by `overread` boxes where they are 3-byte pixels.
     const std::int64_t overread = ceilDivide(16 - 4 * sourceBytes, 2 * sourceBytes);
@@ -93,41 +153,28 @@ POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned
         backward ? stepSpan(overread, std::min(count - kBoxes, storeEnd), kBoxes)
                  : stepSpan(0, std::min(count - kBoxes - overread, storeEnd), kBoxes);
     const std::ptrdiff_t groupStride = (backward ? -8 : 8) * std::ptrdiff_t{sourceBytes};
-    // The source offset of each step's first group, moving by whole steps.
-    std::ptrdiff_t from = 2 * (backward ? count - 4 - steps.first : steps.first) * sourceBytes;
+    // The source offset of a step's first group: that of its lowest box.
+    const auto firstGroup = [&](std::int64_t t) {
+        return 2 * (backward ? count - 4 - t : t) * std::ptrdiff_t{sourceBytes};
+    };
+    const PairBoxOrders<V> orders = pairBoxOrders<V>(bytes, shape.reciprocal);
+    std::ptrdiff_t from = firstGroup(steps.first);
     for (std::int64_t t = steps.first; t < steps.end;
          t += kBoxes, from += V::kGroups * groupStride) {
-        const unsigned char* block = source + from;
-        Vector low = V::zero(), high = V::zero();
-        for (int r = 0; r < rows; ++r, block += rowStep) {
-            low = V::add16(low,
-                           V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unit)));
-            high = V::add16(high, V::pairSums8(V::shuffleBytes(
-                                      V::loadGroups(block + 4 * sourceBytes, groupStride), unit)));
-        }
-        Vector out = V::shuffleBytes(
-            V::narrow16(V::multiplyHigh16(low, reciprocal), V::multiplyHigh16(high, reciprocal)),
-            place);
-        unsigned char* target = destination + t * DestinationBytes;
-        if constexpr (DestinationBytes == 4) {
-            out = mergeKept<V>(out, V::loadGroups(target, 16), kept);
-        }
-        V::storeGroups(target, 4 * DestinationBytes, out);
+        averagePairStep<V, DestinationBytes, false>(orders, destination + t * DestinationBytes,
+                                                    source + from, rows, rowStep, sourceBytes,
+                                                    groupStride);
     }
-    const auto averageAt = [&](std::int64_t t) {
-        const std::int64_t box = backward ? count - 1 - t : t;
-        averageOneBox(shape, destination + t * DestinationBytes, source + 2 * box * sourceBytes,
-                      rowStep);
-    };
-    for (std::int64_t t = 0; t < steps.first; ++t) averageAt(t);
-    for (std::int64_t t = steps.end; t < count; ++t) averageAt(t);
-}
-
-// Four pixels' bytes, reading 16 bytes or exactly the 12 of four 3-byte pixels.
-template <typename V>
-POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector loadFourPixels(const unsigned char* pixels,
-                                                                    int loadBytes) {
-    return loadBytes == 16 ? V::load16(pixels) : V::load12(pixels);
+    // The last group ends with the row and may redo a few boxes.
+    const PairBoxOrders<W> groupOrders = pairBoxOrders<W>(bytes, shape.reciprocal);
+    for (const PixelSpan end : {PixelSpan{0, steps.first}, PixelSpan{steps.end, count}}) {
+        for (std::int64_t j = end.first; j < end.end; j += 4) {
+            const std::int64_t t = std::min(j, count - 4);
+            averagePairStep<W, DestinationBytes, true>(
+                groupOrders, destination + t * DestinationBytes, source + firstGroup(t), rows,
+                rowStep, sourceBytes, groupStride);
+        }
+    }
 }
 
 // Sums four pixels over the box rows into their units.

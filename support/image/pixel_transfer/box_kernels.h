@@ -67,64 +67,114 @@ inline void averageOneBox(const BoxShape& shape, unsigned char* out, const unsig
     }
 }
 
-// Boxes two pixels wide: a group of four boxes is eight source pixels, summed over the box rows
-// in two registers (boxes 0-1 and 2-3), averaged, packed and placed.
-template <typename V>
-POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned char* destination,
-                                                 const unsigned char* source,
-                                                 std::ptrdiff_t rowStep, std::int64_t count) {
-    using Vector = typename V::Vector;
-    constexpr std::int64_t kBoxes = 4 * V::kGroups;
-    const int sourceBytes = shape.source.bytesPerPixel;
-    const int destinationBytes = shape.destination.bytesPerPixel;
-    // Local copies, which the stores below cannot be taken to change.
-    const bool backward = shape.backward;
-    const int rows = shape.boxHeight;
-    const BoxOrderBytes bytes = boxOrderBytes(shape, 2, backward);
-    const Vector unit = V::broadcastGroup(bytes.unit);
-    const Vector place = V::broadcastGroup(bytes.place);
-    const Vector kept = V::broadcastGroup(bytes.keep);
-    const Vector reciprocal = V::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
-    // A group's second register reads 16 bytes from its fifth pixel, past the group's eight
-    // pixels by `overread` boxes where they are 3-byte pixels.
-    const std::int64_t overread = ceilDivide(16 - 4 * sourceBytes, 2 * sourceBytes);
-    const std::int64_t storeEnd =
-        count - ceilDivide(V::storeReach(4 * destinationBytes), destinationBytes);
-    const PixelSpan steps =
-        backward ? stepSpan(overread, std::min(count - kBoxes, storeEnd), kBoxes)
-                 : stepSpan(0, std::min(count - kBoxes - overread, storeEnd), kBoxes);
-    const std::ptrdiff_t groupStride = (backward ? -8 : 8) * std::ptrdiff_t{sourceBytes};
-    for (std::int64_t t = steps.first; t < steps.end; t += kBoxes) {
-        const std::int64_t lowestBox = backward ? count - 4 - t : t;
-        const unsigned char* block = source + 2 * lowestBox * sourceBytes;
-        Vector low = V::zero(), high = V::zero();
-        for (int r = 0; r < rows; ++r, block += rowStep) {
-            low = V::add16(low,
-                           V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), unit)));
-            high = V::add16(high, V::pairSums8(V::shuffleBytes(
-                                      V::loadGroups(block + 4 * sourceBytes, groupStride), unit)));
-        }
-        Vector out = V::shuffleBytes(
-            V::narrow16(V::multiplyHigh16(low, reciprocal), V::multiplyHigh16(high, reciprocal)),
-            place);
-        unsigned char* target = destination + t * destinationBytes;
-        if (destinationBytes == 4) out = mergeKept<V>(out, V::loadGroups(target, 16), kept);
-        V::storeGroups(target, 4 * destinationBytes, out);
-    }
-    const auto averageAt = [&](std::int64_t t) {
-        const std::int64_t box = backward ? count - 1 - t : t;
-        averageOneBox(shape, destination + t * destinationBytes, source + 2 * box * sourceBytes,
-                      rowStep);
-    };
-    for (std::int64_t t = 0; t < steps.first; ++t) averageAt(t);
-    for (std::int64_t t = steps.end; t < count; ++t) averageAt(t);
-}
-
 // Four pixels' bytes, reading 16 bytes or exactly the 12 of four 3-byte pixels.
 template <typename V>
 POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector loadFourPixels(const unsigned char* pixels,
                                                                     int loadBytes) {
     return loadBytes == 16 ? V::load16(pixels) : V::load12(pixels);
+}
+
+// The shuffles and the reciprocal of boxes two pixels wide, as vectors of one instruction set.
+template <typename V>
+struct PairBoxOrders {
+    typename V::Vector unit, place, kept, reciprocal;
+};
+
+template <typename V>
+POCKETLAUNCH_KERNEL_TARGET inline PairBoxOrders<V> pairBoxOrders(const BoxOrderBytes& bytes,
+                                                                 std::uint32_t reciprocal) {
+    return {V::broadcastGroup(bytes.unit), V::broadcastGroup(bytes.place),
+            V::broadcastGroup(bytes.keep), V::broadcast16(static_cast<std::uint16_t>(reciprocal))};
+}
+
+// One step of boxes two pixels wide: each group of four boxes is eight source pixels, summed
+// over the box rows in two registers (boxes 0-1 and 2-3), averaged, packed and placed. An
+// `Exact` step is one group that reads and writes only its own bytes.
+template <typename V, int DestinationBytes, bool Exact>
+POCKETLAUNCH_KERNEL_TARGET inline void averagePairStep(const PairBoxOrders<V>& orders,
+                                                       unsigned char* target,
+                                                       const unsigned char* block, int rows,
+                                                       std::ptrdiff_t rowStep, int sourceBytes,
+                                                       std::ptrdiff_t groupStride) {
+    using Vector = typename V::Vector;
+    Vector low = V::zero(), high = V::zero();
+    for (int r = 0; r < rows; ++r, block += rowStep) {
+        const unsigned char* second = block + 4 * sourceBytes;
+        Vector secondPixels;
+        if constexpr (Exact) {
+            secondPixels = loadFourPixels<V>(second, 4 * sourceBytes);
+        } else {
+            secondPixels = V::loadGroups(second, groupStride);
+        }
+        low = V::add16(
+            low, V::pairSums8(V::shuffleBytes(V::loadGroups(block, groupStride), orders.unit)));
+        high = V::add16(high, V::pairSums8(V::shuffleBytes(secondPixels, orders.unit)));
+    }
+    Vector out = V::shuffleBytes(V::narrow16(V::multiplyHigh16(low, orders.reciprocal),
+                                             V::multiplyHigh16(high, orders.reciprocal)),
+                                 orders.place);
+    if constexpr (DestinationBytes == 4) {
+        out = mergeKept<V>(out, V::loadGroups(target, 16), orders.kept);
+        V::storeGroups(target, 16, out);
+    } else if constexpr (Exact) {
+        V::store12(target, out);
+    } else {
+        V::storeGroups(target, 12, out);
+    }
+}
+
+// Boxes two pixels wide, a whole vector of groups a step; the ends of the row, which whole steps
+// cannot reach without reading or writing past it, a group at a time.
+template <typename V, int DestinationBytes>
+POCKETLAUNCH_KERNEL_TARGET void averagePairBoxes(const BoxShape& shape, unsigned char* destination,
+                                                 const unsigned char* source,
+                                                 std::ptrdiff_t rowStep, std::int64_t count) {
+    using W = typename V::OneGroup;
+    constexpr std::int64_t kBoxes = 4 * V::kGroups;
+    const int sourceBytes = shape.source.bytesPerPixel;
+    // Local copies, which the stores below cannot be taken to change.
+    const bool backward = shape.backward;
+    const int rows = shape.boxHeight;
+    const BoxOrderBytes bytes = boxOrderBytes(shape, 2, backward);
+    if (count < 4) {
+        for (std::int64_t t = 0; t < count; ++t) {
+            const std::int64_t box = backward ? count - 1 - t : t;
+            averageOneBox(shape, destination + t * DestinationBytes, source + 2 * box * sourceBytes,
+                          rowStep);
+        }
+        return;
+    }
+    // A group's second register reads 16 bytes from its fifth pixel, past the group's eight
+    // pixels by `overread` boxes where they are 3-byte pixels.
+    const std::int64_t overread = ceilDivide(16 - 4 * sourceBytes, 2 * sourceBytes);
+    const std::int64_t storeEnd =
+        count - ceilDivide(V::storeReach(4 * DestinationBytes), DestinationBytes);
+    const PixelSpan steps =
+        backward ? stepSpan(overread, std::min(count - kBoxes, storeEnd), kBoxes)
+                 : stepSpan(0, std::min(count - kBoxes - overread, storeEnd), kBoxes);
+    const std::ptrdiff_t groupStride = (backward ? -8 : 8) * std::ptrdiff_t{sourceBytes};
+    // The source offset of a step's first group: that of its lowest box.
+    const auto firstGroup = [&](std::int64_t t) {
+        return 2 * (backward ? count - 4 - t : t) * std::ptrdiff_t{sourceBytes};
+    };
+    const PairBoxOrders<V> orders = pairBoxOrders<V>(bytes, shape.reciprocal);
+    std::ptrdiff_t from = firstGroup(steps.first);
+    for (std::int64_t t = steps.first; t < steps.end;
+         t += kBoxes, from += V::kGroups * groupStride) {
+        averagePairStep<V, DestinationBytes, false>(orders, destination + t * DestinationBytes,
+                                                    source + from, rows, rowStep, sourceBytes,
+                                                    groupStride);
+    }
+    // The last group ends with the row and may redo a few boxes.
+    const PairBoxOrders<W> groupOrders = pairBoxOrders<W>(bytes, shape.reciprocal);
+    for (const PixelSpan end : {PixelSpan{0, steps.first}, PixelSpan{steps.end, count}}) {
+        for (std::int64_t j = end.first; j < end.end; j += 4) {
+            const std::int64_t t = std::min(j, count - 4);
+            averagePairStep<W, DestinationBytes, true>(
+                groupOrders, destination + t * DestinationBytes, source + firstGroup(t), rows,
+                rowStep, sourceBytes, groupStride);
+        }
+    }
 }
 
 // Sums four pixels over the box rows into their units.
@@ -181,6 +231,9 @@ POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned cha
     std::int64_t p = 0;
     if constexpr (UnitPixels == 2) {
         const typename V::Vector order = V::broadcastGroup(unitOrder);
+        for (; p + 16 * V::kGroups + overread <= pixels; p += 16 * V::kGroups) {
+            sumPairUnits<V, 4>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
+        }
         for (; p + 8 * V::kGroups + overread <= pixels; p += 8 * V::kGroups) {
             sumPairUnits<V, 2>(units + 2 * p, span + p * bytes, rowStep, rows, 4 * bytes, order);
         }
@@ -212,26 +265,32 @@ POCKETLAUNCH_KERNEL_TARGET void sumSpan(std::uint16_t* units, const unsigned cha
     }
 }
 
-// One box's sums in lanes A, B, C, 0, split over the two halves of the register.
+// Two boxes' sums, each split over the halves of its register, joined and averaged.
 template <typename V>
-POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector boxHalves(const std::uint16_t* units,
-                                                               std::int64_t box, int unitsPerBox) {
-    const std::uint16_t* unit = units + 4 * box * unitsPerBox;
-    typename V::Vector total = V::zero();
-    int k = 0;
-    for (; k + 2 <= unitsPerBox; k += 2) total = V::add16(total, V::load16(unit + 4 * k));
-    if (k < unitsPerBox) total = V::add16(total, V::load8(unit + 4 * k));
-    return total;
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector averageTwoBoxes(
+    typename V::Vector a, typename V::Vector b, typename V::Vector reciprocal) {
+    return V::multiplyHigh16(V::add16(V::lowHalves(a, b), V::highHalves(a, b)), reciprocal);
 }
 
+// Four neighbouring boxes averaged from their units: box b in bytes 4b + A, B, C.
 template <typename V>
-POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector twoBoxes(const std::uint16_t* units,
-                                                              std::int64_t first,
-                                                              std::int64_t second,
-                                                              int unitsPerBox) {
-    const auto a = boxHalves<V>(units, first, unitsPerBox);
-    const auto b = boxHalves<V>(units, second, unitsPerBox);
-    return V::add16(V::lowHalves(a, b), V::highHalves(a, b));
+POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector averageFourBoxes(
+    const std::uint16_t* units, int unitsPerBox, typename V::Vector reciprocal) {
+    typename V::Vector sums[4];
+    for (auto& sum : sums) sum = V::zero();
+    int k = 0;
+    for (; k + 2 <= unitsPerBox; k += 2) {
+        for (int b = 0; b < 4; ++b) {
+            sums[b] = V::add16(sums[b], V::load16(units + 4 * (b * unitsPerBox + k)));
+        }
+    }
+    if (k < unitsPerBox) {
+        for (int b = 0; b < 4; ++b) {
+            sums[b] = V::add16(sums[b], V::load8(units + 4 * (b * unitsPerBox + k)));
+        }
+    }
+    return V::narrow16(averageTwoBoxes<V>(sums[0], sums[1], reciprocal),
+                       averageTwoBoxes<V>(sums[2], sums[3], reciprocal));
 }
 
 // Boxes of any other width: units summed into a buffer span by span, then each box's units
@@ -247,7 +306,7 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
     const int destinationBytes = shape.destination.bytesPerPixel;
     const int unitPixels = shape.boxWidth % 2 == 0 ? 2 : 1;
     const int unitsPerBox = shape.boxWidth / unitPixels;
-    const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, false);
+    const BoxOrderBytes bytes = boxOrderBytes(shape, unitPixels, shape.backward);
     const Vector place = W::load16(bytes.place);
     const Vector kept = W::load16(bytes.keep);
     const Vector reciprocal = W::broadcast16(static_cast<std::uint16_t>(shape.reciprocal));
@@ -266,15 +325,15 @@ POCKETLAUNCH_KERNEL_TARGET void averageBufferedBoxes(const BoxShape& shape,
                           shape.source, bytes.unit);
         }
 
-        // A backward row takes the chunk's boxes last first.
+        // A backward row takes the chunk's boxes last first: four neighbouring boxes are
+        // placed mirrored.
         const auto box = [&](std::int64_t t) { return shape.backward ? boxes - 1 - t : t; };
         std::int64_t t = 0;
         for (; t + 4 <= boxes; t += 4) {
-            const Vector low =
-                W::multiplyHigh16(twoBoxes<W>(units, box(t), box(t + 1), unitsPerBox), reciprocal);
-            const Vector high = W::multiplyHigh16(
-                twoBoxes<W>(units, box(t + 2), box(t + 3), unitsPerBox), reciprocal);
-            const Vector out = W::shuffleBytes(W::narrow16(low, high), place);
+            const std::int64_t lowest = shape.backward ? boxes - 4 - t : t;
+            const Vector out = W::shuffleBytes(
+                averageFourBoxes<W>(units + 4 * lowest * unitsPerBox, unitsPerBox, reciprocal),
+                place);
             unsigned char* target = destination + (first + t) * destinationBytes;
             if (destinationBytes == 4) {
                 W::store16(target, mergeKept<W>(out, W::load16(target), kept));
@@ -299,8 +358,10 @@ template <typename V>
 POCKETLAUNCH_KERNEL_TARGET void averageBoxes(const BoxShape& shape, unsigned char* destination,
                                              const unsigned char* source, std::ptrdiff_t rowStep,
                                              std::int64_t count) {
-    if (shape.boxWidth == 2) {
-        averagePairBoxes<V>(shape, destination, source, rowStep, count);
+    if (shape.boxWidth == 2 && shape.destination.bytesPerPixel == 3) {
+        averagePairBoxes<V, 3>(shape, destination, source, rowStep, count);
+    } else if (shape.boxWidth == 2) {
+        averagePairBoxes<V, 4>(shape, destination, source, rowStep, count);
     } else {
         averageBufferedBoxes<V>(shape, destination, source, rowStep, count);
     }

@@ -1,5 +1,5 @@
 // Palette indices to byte channels, 1:1. Each entry in use is first arranged as the destination
-// pixel's bytes, so that a pixel costs one table look-up and a share of a wide store.
+// pixel's bytes, so that a pixel costs one table look-up and one store.
 #include "support/image/pixel_transfer/palette.h"
 
 #include <bit>
@@ -31,23 +31,23 @@ int PaletteExpand::highestIndex(const unsigned char* indices, std::int64_t count
 
 namespace {
 
-// Eight 3-byte pixels leave as three 8-byte stores; `Step` walks the indices either way.
+// Each entry leaves as a 4-byte store whose last byte the next pixel's store overwrites, so only
+// a row's last pixel is stored exactly; eight indices come from one 8-byte load. `Step` walks the
+// indices either way.
 template <int Step>
 void lookUpThreeBytes(unsigned char* out, const unsigned char* index, std::int64_t count,
                       const std::uint32_t* entries) {
     std::int64_t i = 0;
-    for (; i + 8 <= count; i += 8, index += 8 * Step, out += 24) {
-        std::uint64_t e[8];
-        for (int k = 0; k < 8; ++k) e[k] = entries[index[k * Step]];
-        // Word by word: one copy of all three could be read back through the stack.
-        const std::uint64_t first = e[0] | e[1] << 24 | e[2] << 48;
-        const std::uint64_t second = e[2] >> 16 | e[3] << 8 | e[4] << 32 | e[5] << 56;
-        const std::uint64_t third = e[5] >> 8 | e[6] << 16 | e[7] << 40;
-        std::memcpy(out, &first, 8);
-        std::memcpy(out + 8, &second, 8);
-        std::memcpy(out + 16, &third, 8);
+    for (; i + 9 <= count; i += 8, index += 8 * Step, out += 24) {
+        std::uint64_t indices;
+        std::memcpy(&indices, Step > 0 ? index : index - 7, sizeof indices);
+        for (int k = 0; k < 8; ++k) {
+            const int shift = 8 * (Step > 0 ? k : 7 - k);
+            std::memcpy(out + 3 * k, &entries[(indices >> shift) & 0xFF], 4);
+        }
     }
-    for (; i < count; ++i, index += Step, out += 3) std::memcpy(out, &entries[*index], 3);
+    for (; i + 1 < count; ++i, index += Step, out += 3) std::memcpy(out, &entries[*index], 4);
+    if (i < count) std::memcpy(out, &entries[*index], 3);
 }
 
 }  // namespace

@@ -27,6 +27,22 @@ POCKETLAUNCH_KERNEL_TARGET inline typename V::Vector shuffledStep(const unsigned
     return V::shuffleBytes(V::loadGroups(source + group * SourceBytes, stride), shuffle);
 }
 
+// One group of four pixels at destination pixel i, reading and writing exactly their own bytes.
+template <typename W, int SourceBytes, int DestinationBytes>
+POCKETLAUNCH_KERNEL_TARGET inline void exactGroup(unsigned char* destination,
+                                                  const unsigned char* source, std::int64_t count,
+                                                  bool backward, typename W::Vector shuffle,
+                                                  typename W::Vector kept, std::int64_t i) {
+    const unsigned char* pixels = source + (backward ? count - 4 - i : i) * SourceBytes;
+    const auto out = W::shuffleBytes(loadFourPixels<W>(pixels, 4 * SourceBytes), shuffle);
+    unsigned char* target = destination + i * DestinationBytes;
+    if constexpr (DestinationBytes == 4) {
+        W::store16(target, mergeKept<W>(out, W::load16(target), kept));
+    } else {
+        W::store12(target, out);
+    }
+}
+
 // Four pixels a group: one 16-byte load, one shuffle, one store. A 3-byte destination gets every
 // byte written, and the bytes a store spills into the next pixels are rewritten by the next step;
 // a 4-byte destination merges its kept byte back in.
@@ -69,7 +85,20 @@ POCKETLAUNCH_KERNEL_TARGET PixelSpan shuffleSteps(const ShuffleOrder& order,
         }
         V::storeGroups(target, kDestinationGroup, out);
     }
-    return steps;
+    if (count < 4) return steps;
+    // The ends that whole steps cannot reach without reading or writing past the row, a group
+    // at a time; the last group ends with the row and may redo a few pixels.
+    using W = typename V::OneGroup;
+    const typename W::Vector groupShuffle = W::load16(order.order);
+    const typename W::Vector groupKept = W::load16(order.keep);
+    for (const PixelSpan end : {PixelSpan{0, steps.first}, PixelSpan{steps.end, count}}) {
+        for (std::int64_t j = end.first; j < end.end; j += 4) {
+            exactGroup<W, SourceBytes, DestinationBytes>(destination, source, count, backward,
+                                                         groupShuffle, groupKept,
+                                                         std::min(j, count - 4));
+        }
+    }
+    return {0, count};
 }
 
 template <typename V>

@@ -80,12 +80,13 @@ bool showBitmap(const char* windowName, HBITMAP bitmap, const BITMAP& rows, int 
 
 }  // namespace
 
-bool showPictureWindow(const char* fileName, int seconds, const char* windowName) {
+// User32 and GDI are always there: the library is never missing.
+PictureWindowResult showPictureWindow(const char* fileName, int seconds, const char* windowName) {
     HBITMAP bitmap = loadPictureBitmap(nullptr, fileName);
-    if (bitmap == nullptr) return false;
+    if (bitmap == nullptr) return PictureWindowResult::NotShown;
     BITMAP rows;
     bool shown = GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) &&
                  showBitmap(windowName, bitmap, rows, seconds);
     DeleteObject(bitmap);
-    return shown;
+    return shown ? PictureWindowResult::Shown : PictureWindowResult::NotShown;
 }

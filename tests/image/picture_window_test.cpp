@@ -176,7 +176,8 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
         pid_t window = fork();
         if (window == 0) {
             setenv("DISPLAY", display.c_str(), 1);
-            _exit(showPictureWindow(name.c_str(), 30, name.c_str()) ? 0 : 3);
+            auto result = showPictureWindow(name.c_str(), 30, name.c_str());
+            _exit(result == PictureWindowResult::Shown ? 0 : 3);
         }
         ASSERT_GT(window, 0);
         // The window appears and is drawn a moment after the process starts.
@@ -214,7 +215,10 @@ TEST_F(PictureWindow, WindowCarriesTheClassAndTitleItIsGiven) {
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(FindWindowW(u"game", u"game"), nullptr);
     pid_t window = fork();
-    if (window == 0) _exit(showPictureWindow("named_window.tga", 30, "game") ? 0 : 3);
+    if (window == 0) {
+        auto result = showPictureWindow("named_window.tga", 30, "game");
+        _exit(result == PictureWindowResult::Shown ? 0 : 3);
+    }
     ASSERT_GT(window, 0);
     bool found = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -8,7 +8,6 @@
 #include "demo/picture_window.h"
 #include "demo/sdl_abi.h"
 #include "platform/posix/run_time_library.h"
-#include "support/image/picture_bitmap.h"
 
 namespace {
 
@@ -110,20 +109,13 @@ bool showRows(const sdl::Calls& sdl, const char* title, const BITMAP& rows, int 
 
 }  // namespace
 
-PictureWindowResult showPictureWindow(const char* fileName, int seconds, const char* windowName) {
-    HBITMAP bitmap = loadPictureBitmap(nullptr, fileName);
-    if (bitmap == nullptr) return PictureWindowResult::NotShown;
-    BITMAP rows;
-    PictureWindowResult result = PictureWindowResult::NotShown;
-    if (GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) && displayNamed()) {
-        const sdl::Calls* sdl = loadSdl();
-        if (sdl == nullptr) {
-            result = PictureWindowResult::LibraryMissing;
-        } else if (startVideo(*sdl, windowName)) {
-            if (showRows(*sdl, windowName, rows, seconds)) result = PictureWindowResult::Shown;
-            sdl->quit();
-        }
-    }
-    DeleteObject(bitmap);
-    return result;
+PictureWindowResult showBitmapWindow(const char* windowName, HBITMAP, const BITMAP& rows,
+                                     int seconds) {
+    if (!displayNamed()) return PictureWindowResult::NotShown;
+    const sdl::Calls* sdl = loadSdl();
+    if (sdl == nullptr) return PictureWindowResult::LibraryMissing;
+    if (!startVideo(*sdl, windowName)) return PictureWindowResult::NotShown;
+    bool shown = showRows(*sdl, windowName, rows, seconds);
+    sdl->quit();
+    return shown ? PictureWindowResult::Shown : PictureWindowResult::NotShown;
 }

@@ -44,7 +44,10 @@ void runOn(int seconds) {
 int main(int argc, char** argv) {
     reportStart(argc, argv);
     // Named so that a launcher started while the game runs finds it and starts nothing.
-    showPictureWindow("picture.jpg", kRunSeconds, "game");
+    if (showPictureWindow("picture.jpg", kRunSeconds, "game") ==
+        PictureWindowResult::LibraryMissing) {
+        return 1;
+    }
     runOn(kRunSeconds);
     return 0;
 }

@@ -18,21 +18,23 @@ usage() {
   exit 2
 }
 
-# libxcb1-dev gives the headers of the X window look-up (libxcb itself is loaded at run time).
-demo=(cmake g++ make pkg-config libjpeg62-turbo-dev libsdl2-dev libxcb1-dev)
+# libxcb1-dev gives the headers of the X window look-up; libxcb itself and SDL2, which the demo
+# shows its window with, are loaded at run time.
+demo=(cmake g++ make libjpeg62-turbo-dev libxcb1-dev libsdl2-2.0-0)
 package=("${demo[@]}" icoutils dpkg-dev file)
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
 # the box's fallback; xdotool finds and closes the box, and xwd (x11-apps) photographs it and the
 # picture window; ImageMagick turns the photograph of the Windows picture window into a PPM.
-test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind python3
-      xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
+# pkg-config finds inih for the benchmarks and feeds the package self-test's pkg-config consumer.
+test=("${package[@]}" pkg-config clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind
+      python3 xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
       libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev)
 # googletest brings the sources that build-windows-deps.sh cross-builds; dpkg-dev unpacks
 # libjpeg-turbo's source package.
 windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          binutils-mingw-w64-x86-64 nasm googletest dpkg-dev wine wine64 xvfb)
 arm64=(cmake make pkg-config g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
-       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-dev:arm64
+       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-2.0-0:arm64
        libxcb1-dev:arm64)
 
 [ $# -gt 0 ] || usage

@@ -1,7 +1,6 @@
 // Message boxes: a line on standard error always, and a modal dialog when there is a display:
 // SDL2's, or when that cannot be shown (an X server without the fonts it asks for, say), the
 // first desktop dialog program that can show one.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include "box_reason.h"
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
+#include "run_time_library.h"
 #include "spawn_attributes.h"
 #include "standard_error.h"
 
@@ -35,13 +35,14 @@ using ShowSimpleMessageBox = int (*)(std::uint32_t flags, const char* title, con
                                      void* window);
 
 // SDL2 is loaded on the first box, not at start: a program that shows none never pays for it.
-// It stays loaded, since its display libraries do not expect to be unloaded.
 ShowSimpleMessageBox loadDialog() {
     static ShowSimpleMessageBox show = [] {
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        return library != nullptr ? reinterpret_cast<ShowSimpleMessageBox>(
-                                        dlsym(library, "SDL_ShowSimpleMessageBox"))
-                                  : nullptr;
+        using pocketlaunch::detail::bindFunction;
+        void* library = pocketlaunch::detail::loadLibrary("libSDL2-2.0.so.0");
+        ShowSimpleMessageBox found = nullptr;
+        return library != nullptr && bindFunction(library, "SDL_ShowSimpleMessageBox", found)
+                   ? found
+                   : nullptr;
     }();
     return show;
 }

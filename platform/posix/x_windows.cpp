@@ -9,7 +9,6 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 
 #else
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -18,6 +17,8 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "run_time_library.h"
 
 namespace pocketlaunch::detail {
 namespace {
@@ -42,34 +43,29 @@ struct Xcb {
     decltype(&xcb_get_property_value_length) propertyValueLength;
 };
 
-template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Stays loaded once loaded, like the display libraries SDL2 brings for the message box.
 const Xcb* loadXcb() {
     static const Xcb* loaded = []() -> const Xcb* {
-        void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        void* library = loadLibrary("libxcb.so.1");
         if (library == nullptr) return nullptr;
         static Xcb xcb;
-        bool bound = bind(library, "xcb_connect", xcb.connect) &&
-                     bind(library, "xcb_connection_has_error", xcb.hasError) &&
-                     bind(library, "xcb_disconnect", xcb.disconnect) &&
-                     bind(library, "xcb_get_setup", xcb.getSetup) &&
-                     bind(library, "xcb_setup_roots_iterator", xcb.roots) &&
-                     bind(library, "xcb_screen_next", xcb.nextScreen) &&
-                     bind(library, "xcb_intern_atom", xcb.internAtom) &&
-                     bind(library, "xcb_intern_atom_reply", xcb.internAtomReply) &&
-                     bind(library, "xcb_query_tree", xcb.queryTree) &&
-                     bind(library, "xcb_query_tree_reply", xcb.queryTreeReply) &&
-                     bind(library, "xcb_query_tree_children", xcb.treeChildren) &&
-                     bind(library, "xcb_query_tree_children_length", xcb.treeChildrenLength) &&
-                     bind(library, "xcb_get_property", xcb.getProperty) &&
-                     bind(library, "xcb_get_property_reply", xcb.getPropertyReply) &&
-                     bind(library, "xcb_get_property_value", xcb.propertyValue) &&
-                     bind(library, "xcb_get_property_value_length", xcb.propertyValueLength);
+        bool bound =
+            bindFunction(library, "xcb_connect", xcb.connect) &&
+            bindFunction(library, "xcb_connection_has_error", xcb.hasError) &&
+            bindFunction(library, "xcb_disconnect", xcb.disconnect) &&
+            bindFunction(library, "xcb_get_setup", xcb.getSetup) &&
+            bindFunction(library, "xcb_setup_roots_iterator", xcb.roots) &&
+            bindFunction(library, "xcb_screen_next", xcb.nextScreen) &&
+            bindFunction(library, "xcb_intern_atom", xcb.internAtom) &&
+            bindFunction(library, "xcb_intern_atom_reply", xcb.internAtomReply) &&
+            bindFunction(library, "xcb_query_tree", xcb.queryTree) &&
+            bindFunction(library, "xcb_query_tree_reply", xcb.queryTreeReply) &&
+            bindFunction(library, "xcb_query_tree_children", xcb.treeChildren) &&
+            bindFunction(library, "xcb_query_tree_children_length", xcb.treeChildrenLength) &&
+            bindFunction(library, "xcb_get_property", xcb.getProperty) &&
+            bindFunction(library, "xcb_get_property_reply", xcb.getPropertyReply) &&
+            bindFunction(library, "xcb_get_property_value", xcb.propertyValue) &&
+            bindFunction(library, "xcb_get_property_value_length", xcb.propertyValueLength);
         return bound ? &xcb : nullptr;
     }();
     return loaded;

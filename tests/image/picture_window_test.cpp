@@ -58,8 +58,10 @@ TEST_F(PictureWindow, ShowsThePictureAsItsReferenceDecode) {
         writeBytes(placed, readBytes(testDataPath(shown.picture)));
         Pnm expected = readPnm(testDataPath(shown.reference));
 
-        pid_t window =
-            startChild([&] { return showPictureWindow(name.c_str(), 30, name.c_str()) ? 0 : 3; });
+        pid_t window = startChild([&] {
+            auto result = showPictureWindow(name.c_str(), 30, name.c_str());
+            return result == PictureWindowResult::Shown ? 0 : 3;
+        });
         ASSERT_GT(window, 0);
         // The window appears and is drawn a moment after the process starts.
         Pnm shot;
@@ -92,8 +94,10 @@ TEST_F(PictureWindow, WindowCarriesTheClassAndTitleItIsGiven) {
     std::string placed = executableFolder() + "/named_window.tga";
     writeBytes(placed, readBytes(testDataPath("tga/tga24_bl_raw.tga")));
     EXPECT_EQ(FindWindowW(u"game", u"game"), nullptr);
-    pid_t window =
-        startChild([] { return showPictureWindow("named_window.tga", 30, "game") ? 0 : 3; });
+    pid_t window = startChild([] {
+        auto result = showPictureWindow("named_window.tga", 30, "game");
+        return result == PictureWindowResult::Shown ? 0 : 3;
+    });
     ASSERT_GT(window, 0);
     bool found = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -3,5 +3,6 @@
 #include "demo/picture_window.h"
 
 int main(int argc, char** argv) {
-    return argc > 1 && showPictureWindow(argv[1], 30, argv[1]) ? 0 : 3;
+    if (argc < 2) return 3;
+    return showPictureWindow(argv[1], 30, argv[1]) == PictureWindowResult::Shown ? 0 : 3;
 }

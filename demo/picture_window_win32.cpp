@@ -1,8 +1,8 @@
 #include <string>
 
 #include "demo/picture_window.h"
+#include "platform/windows_ce.h"
 #include "support/files/text.h"
-#include "support/image/picture_bitmap.h"
 
 namespace {
 
@@ -80,12 +80,9 @@ bool showBitmap(const char* windowName, HBITMAP bitmap, const BITMAP& rows, int 
 
 }  // namespace
 
-bool showPictureWindow(const char* fileName, int seconds, const char* windowName) {
-    HBITMAP bitmap = loadPictureBitmap(nullptr, fileName);
-    if (bitmap == nullptr) return false;
-    BITMAP rows;
-    bool shown = GetObject(bitmap, sizeof rows, &rows) == static_cast<int>(sizeof rows) &&
-                 showBitmap(windowName, bitmap, rows, seconds);
-    DeleteObject(bitmap);
-    return shown;
+// User32 and GDI are always there: the library is never missing.
+PictureWindowResult showBitmapWindow(const char* windowName, HBITMAP bitmap, const BITMAP& rows,
+                                     int seconds) {
+    return showBitmap(windowName, bitmap, rows, seconds) ? PictureWindowResult::Shown
+                                                         : PictureWindowResult::NotShown;
 }

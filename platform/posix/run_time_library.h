@@ -1,0 +1,21 @@
+// Libraries loaded at run time, on first need: a program that never needs one runs without it.
+#pragma once
+
+#include <dlfcn.h>
+
+namespace pocketlaunch::detail {
+
+// The library of that file name, or null with the reason in dlerror(). It stays loaded: display
+// libraries do not expect to be unloaded.
+inline void* loadLibrary(const char* fileName) {
+    return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+// Points function at the library's function of that name; false when it has none.
+template <typename Function>
+bool bindFunction(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+}  // namespace pocketlaunch::detail

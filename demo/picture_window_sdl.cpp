@@ -7,19 +7,12 @@
 
 #include "demo/picture_window.h"
 #include "demo/sdl_abi.h"
+#include "platform/posix/display_named.h"
 #include "platform/posix/run_time_library.h"
 
 namespace {
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
-
-bool displayNamed() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != 0) return true;
-    }
-    return false;
-}
 
 // SDL2 is loaded when a window is first wanted, so the demo runs without it where there is no
 // display. Null, with the reason on standard error, when it cannot be loaded.
@@ -111,7 +104,7 @@ bool showRows(const sdl::Calls& sdl, const char* title, const BITMAP& rows, int 
 
 PictureWindowResult showBitmapWindow(const char* windowName, HBITMAP, const BITMAP& rows,
                                      int seconds) {
-    if (!displayNamed()) return PictureWindowResult::NotShown;
+    if (!pocketlaunch::detail::displayNamed()) return PictureWindowResult::NotShown;
     const sdl::Calls* sdl = loadSdl();
     if (sdl == nullptr) return PictureWindowResult::LibraryMissing;
     if (!startVideo(*sdl, windowName)) return PictureWindowResult::NotShown;

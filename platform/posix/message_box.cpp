@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "box_reason.h"
+#include "display_named.h"
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
 #include "run_time_library.h"
@@ -22,14 +23,6 @@
 extern char** environ;
 
 namespace {
-
-bool displayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != 0) return true;
-    }
-    return false;
-}
 
 using ShowSimpleMessageBox = int (*)(std::uint32_t flags, const char* title, const char* message,
                                      void* window);
@@ -110,6 +103,6 @@ int WINAPI MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     std::string reason = pocketlaunch::detail::takeNextBoxReason();
     pocketlaunch::detail::writeStandardError(narrowCaption + ": " + narrowText +
                                              (reason.empty() ? "" : ": " + reason) + "\n");
-    if (displayAvailable()) showDialog(narrowCaption, narrowText);
+    if (pocketlaunch::detail::displayNamed()) showDialog(narrowCaption, narrowText);
     return IDOK;
 }

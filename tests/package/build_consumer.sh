@@ -50,8 +50,8 @@ pkg-config)
   "$scratch/consumer"
   ;;
 source)
-  cmake_consumer -DPOCKETLAUNCH_FROM=source -DPOCKETLAUNCH_SOURCE_DIR="$from" \
-                 -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+  cmake_consumer -DPOCKETLAUNCH_FROM=source -DPOCKETLAUNCH_SOURCE_DIR="$from"
+
   plain=$(compile_lines "$here/consumer/" | grep -- '-o CMakeFiles/plain_consumer')
   if grep -Eo -- ' -(W[^ ]*|f[^ ]*sanitize[^ ]*)' <<<"$plain"; then
     fail "pocketlaunch's options reach a user's compile line: $plain"

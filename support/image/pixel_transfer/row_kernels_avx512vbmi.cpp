@@ -6,7 +6,7 @@
 
 #include "support/image/pixel_transfer/vector_path.h"
 
-#define POCKETLAUNCH_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define POCKETLAUNCH_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 namespace pocketlaunch::detail {
 
@@ -23,30 +23,42 @@ POCKETLAUNCH_VBMI inline __m512i load64(const void* bytes) {
     return _mm512_loadu_si512(bytes);
 }
 
+// A one-vector byte permute. The plain intrinsic's undefined pass-through trips GCC's
+// uninitialised-use warning; every lane is written either way.
+POCKETLAUNCH_VBMI inline __m512i permute(__m512i order, __m512i v) {
+    return _mm512_maskz_permutexvar_epi8(lowLanes(64), order, v);
+}
+
+POCKETLAUNCH_VBMI inline __m256i load32(const void* bytes) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(bytes));
+}
+
 POCKETLAUNCH_VBMI inline void store64(void* bytes, __m512i v) {
     _mm512_storeu_si512(bytes, v);
 }
 
-// Whole blocks of 64 pixels: each destination vector is one two-vector permute of its source
-// window. Returns the pixels done, from the row's start.
+// Whole blocks of 32 pixels: each 32-byte destination vector is one two-vector permute of its
+// source window. Returns the pixels done, from the row's start.
 template <int SourceBytes>
 POCKETLAUNCH_VBMI std::int64_t shuffleBlocks(const ShuffleOrder& order, unsigned char* destination,
                                              const unsigned char* source, std::int64_t count) {
-    __m512i wideOrder[3];
+    constexpr std::int64_t kPixels = 32;
+    __m256i wideOrder[3];
     std::ptrdiff_t window[3];
     for (int k = 0; k < 3; ++k) {
-        wideOrder[k] = load64(order.wideOrder[k]);
+        wideOrder[k] = load32(order.wideOrder[k]);
         window[k] = order.wideWindow[k];
     }
     const bool backward = order.backward;
-    const std::int64_t end = count / kBlock * kBlock;
-    for (std::int64_t i = 0; i < end; i += kBlock) {
-        const unsigned char* block = source + (backward ? count - kBlock - i : i) * SourceBytes;
+    const std::int64_t end = count / kPixels * kPixels;
+    for (std::int64_t i = 0; i < end; i += kPixels) {
+        const unsigned char* block = source + (backward ? count - kPixels - i : i) * SourceBytes;
         unsigned char* out = destination + 3 * i;
         for (int k = 0; k < 3; ++k) {
             const unsigned char* from = block + window[k];
-            store64(out + 64 * k,
-                    _mm512_permutex2var_epi8(load64(from), wideOrder[k], load64(from + 64)));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + 32 * k),
+                _mm256_permutex2var_epi8(load32(from), wideOrder[k], load32(from + 32)));
         }
     }
     return end;
@@ -136,8 +148,7 @@ POCKETLAUNCH_VBMI void expandPalette(const PaletteTable& table, unsigned char* d
     if (backward) {
         const __m512i reversed = _mm512_sub_epi8(_mm512_set1_epi8(63), lanes);
         for (; i + kBlock <= count; i += kBlock) {
-            planes.lookUp(_mm512_permutexvar_epi8(reversed, load64(source + count - kBlock - i)),
-                          bytes);
+            planes.lookUp(permute(reversed, load64(source + count - kBlock - i)), bytes);
             for (int k = 0; k < 3; ++k)
                 store64(destination + 3 * i + 64 * k, interleaved(order, k, bytes));
         }
@@ -153,8 +164,8 @@ POCKETLAUNCH_VBMI void expandPalette(const PaletteTable& table, unsigned char* d
     // The last indices are the row's lowest-addressed ones when it runs backward.
     __m512i indices = _mm512_maskz_loadu_epi8(lowLanes(left), backward ? source : source + i);
     if (backward) {
-        indices = _mm512_permutexvar_epi8(
-            _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(left - 1)), lanes), indices);
+        indices =
+            permute(_mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(left - 1)), lanes), indices);
     }
     planes.lookUp(indices, bytes);
     for (int k = 0; 64 * k < 3 * left; ++k) {

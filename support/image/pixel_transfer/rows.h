@@ -28,11 +28,11 @@ struct ShuffleOrder {
     bool backward;
     alignas(16) unsigned char order[16];
     alignas(16) unsigned char keep[16];
-    // The same shuffle over a block of 64 pixels into a 3-byte destination, for kernels that
-    // permute whole 64-byte vectors: destination bytes [64k, 64k + 64) of the block take
-    // wideOrder[k][j] of the 128 source bytes from wideWindow[k] of the block. Unset for 4-byte
+    // The same shuffle over a block of 32 pixels into a 3-byte destination, for kernels that
+    // permute across 32-byte vectors: destination bytes [32k, 32k + 32) of the block take
+    // wideOrder[k][j] of the 64 source bytes from wideWindow[k] of the block. Unset for 4-byte
     // destinations.
-    unsigned char wideOrder[3][64];
+    unsigned char wideOrder[3][32];
     int wideWindow[3];
 };
 

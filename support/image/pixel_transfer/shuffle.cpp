@@ -16,23 +16,29 @@ bool sameOrder(const ByteChannelOrder& a, const ByteChannelOrder& b) {
            a.offsets[1] == b.offsets[1] && a.offsets[2] == b.offsets[2];
 }
 
-// The shuffle of four pixels spread over a block of 64 pixels: group g of the block reads source
-// group g, or 15 - g backward. Each 64-byte destination vector reads one 128-byte window of the
-// block's source bytes, which its 22 pixels never overflow.
+// The shuffle of four pixels spread over a block of 32 pixels: group g of the block reads source
+// group g, or 7 - g backward. Each 32-byte destination vector reads one 64-byte window of the
+// block's source bytes, which its 11 pixels never overflow.
 void setWideOrder(ShuffleOrder& order) {
-    const int blockBytes = 64 * order.sourceBytes;
+    const int blockBytes = 32 * order.sourceBytes;
     for (int k = 0; k < 3; ++k) {
-        int from[64];
-        for (int j = 0; j < 64; ++j) {
-            const int at = 64 * k + j;
+        int from[32];
+        for (int j = 0; j < 32; ++j) {
+            const int at = 32 * k + j;
             const int pixel = at / 3;
-            const int group = order.backward ? 15 - pixel / 4 : pixel / 4;
+            const int group = order.backward ? 7 - pixel / 4 : pixel / 4;
             from[j] = group * 4 * order.sourceBytes + order.order[pixel % 4 * 3 + at % 3];
         }
-        const int window = std::min(*std::min_element(from, from + 64), blockBytes - 128);
+        // A window on a 32-byte boundary where one covers the bytes: its loads split fewer cache
+        // lines.
+        const int lowest = *std::min_element(from, from + 32);
+        const int highest = *std::max_element(from, from + 32);
+        const int aligned = lowest / 32 * 32;
+        const int window = highest < aligned + 64 ? aligned : std::min(lowest, blockBytes - 64);
         order.wideWindow[k] = window;
-        for (int j = 0; j < 64; ++j)
+        for (int j = 0; j < 32; ++j) {
             order.wideOrder[k][j] = static_cast<unsigned char>(from[j] - window);
+        }
     }
 }
 

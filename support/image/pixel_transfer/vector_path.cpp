@@ -25,7 +25,7 @@ bool processorRuns(VectorPath path) {
 #ifdef POCKETLAUNCH_SIMD_AVX512VBMI
         case VectorPath::Avx512Vbmi:
             return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx2");
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2");
 #endif
 #endif
 #ifdef POCKETLAUNCH_SIMD_NEON

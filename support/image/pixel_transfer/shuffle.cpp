@@ -34,7 +34,9 @@ void setWideOrder(ShuffleOrder& order) {
         const int lowest = *std::min_element(from, from + 32);
         const int highest = *std::max_element(from, from + 32);
         const int aligned = lowest / 32 * 32;
-        const int window = highest < aligned + 64 ? aligned : std::min(lowest, blockBytes - 64);
+        const int window = highest < aligned + 64 && aligned + 64 <= blockBytes
+                               ? aligned
+                               : std::min(lowest, blockBytes - 64);
         order.wideWindow[k] = window;
         for (int j = 0; j < 32; ++j) {
             order.wideOrder[k][j] = static_cast<unsigned char>(from[j] - window);

@@ -1,5 +1,7 @@
-// The kernels built for AVX-512 VBMI, where byte permutes across whole 64-byte vectors pay: byte
-// shuffles into 3-byte pixels and palette look-ups. The other kernels are AVX2's.
+// The kernels built for AVX-512 VBMI, where byte permutes across whole vectors pay: byte shuffles
+// into 3-byte pixels (on 32-byte vectors, faster than 64-byte ones on the processor measured) and
+// palette look-ups (on 64-byte vectors, which hold a quarter of each byte table). The other
+// kernels are AVX2's.
 #include "support/image/pixel_transfer/simd.h"
 
 #ifdef POCKETLAUNCH_SIMD_AVX512VBMI

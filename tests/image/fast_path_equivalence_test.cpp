@@ -213,8 +213,8 @@ TEST(VectorPaths, BestPathIsTakenUnlessTheEnvironmentCapsIt) {
 
 TEST(VectorPaths, PathsTheProcessorLacksAreRefused) {
     const VectorPath before = activeVectorPath();
-    for (const VectorPath path :
-         {VectorPath::Portable, VectorPath::Ssse3, VectorPath::Avx2, VectorPath::Neon}) {
+    for (const VectorPath path : {VectorPath::Portable, VectorPath::Ssse3, VectorPath::Avx2,
+                                  VectorPath::Avx512Vbmi, VectorPath::Neon}) {
         const std::vector<VectorPath> paths = availableVectorPaths();
         const bool runs = std::find(paths.begin(), paths.end(), path) != paths.end();
         EXPECT_EQ(useVectorPath(path), runs) << vectorPathName(path);

@@ -1,15 +1,18 @@
 // Palette indices to byte channels, 1:1. Each entry in use is first arranged as the destination
-// pixel's bytes, so that a pixel costs one table look-up and one store.
+// pixel's bytes, so that a pixel costs one table look-up and one store, or, where the processor
+// permutes bytes across whole tables, a vector of indices costs a few permutes a byte plane.
 #include "support/image/pixel_transfer/palette.h"
 
 #include <bit>
 #include <cstring>
 
+#include "support/image/pixel_transfer/vector_path.h"
+
 namespace pocketlaunch::detail {
 
 PaletteExpand::PaletteExpand(const unsigned char* palette, int highestIndex,
                              ByteChannelOrder destination, bool backward)
-    : table_{destination.bytesPerPixel, backward, 0, {}} {
+    : table_{destination.bytesPerPixel, backward, 0, {}, {}} {
     std::uint32_t written = 0;
     for (int c = 0; c < 3; ++c) written |= std::uint32_t{0xFF} << (8 * destination.offsets[c]);
     table_.keep = ~written;
@@ -20,6 +23,10 @@ PaletteExpand::PaletteExpand(const unsigned char* palette, int highestIndex,
         table_.entries[index] = std::uint32_t{entry[2]} << (8 * destination.offsets[0]) |
                                 std::uint32_t{entry[1]} << (8 * destination.offsets[1]) |
                                 std::uint32_t{entry[0]} << (8 * destination.offsets[2]);
+        for (int b = 0; b < 3; ++b) {
+            table_.bytePlanes[b][index] =
+                static_cast<unsigned char>(table_.entries[index] >> (8 * b));
+        }
     }
 }
 
@@ -54,8 +61,13 @@ void lookUpThreeBytes(unsigned char* out, const unsigned char* index, std::int64
 
 void PaletteExpand::convertRow(unsigned char* destination, const unsigned char* source,
                                std::int64_t count) const {
-    // A table look-up a pixel: no vector instruction set here gathers faster than this.
     const int bytes = table_.destinationBytes;
+    if (const RowKernels* kernels = vectorKernels();
+        bytes == 3 && kernels != nullptr && kernels->expandPalette != nullptr) {
+        kernels->expandPalette(table_, destination, source, count);
+        return;
+    }
+    // Otherwise a table look-up a pixel: gathers are no faster than this.
     const bool backward = table_.backward;
     const unsigned char* index = backward ? source + count - 1 : source;
     if constexpr (std::endian::native == std::endian::little) {

@@ -184,7 +184,7 @@ POCKETLAUNCH_KERNEL_TARGET std::int64_t expandPacked(const PackedOrder& order,
 
 template <typename V>
 RowKernels rowKernels(VectorPath path) {
-    return {path, shuffleRow<V>, expandPacked<V>, averageBoxes<V>};
+    return {path, shuffleRow<V>, expandPacked<V>, averageBoxes<V>, nullptr};
 }
 
 }  // namespace

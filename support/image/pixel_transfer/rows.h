@@ -28,6 +28,12 @@ struct ShuffleOrder {
     bool backward;
     alignas(16) unsigned char order[16];
     alignas(16) unsigned char keep[16];
+    // The same shuffle over a block of 32 pixels into a 3-byte destination, for kernels that
+    // permute across 32-byte vectors: destination bytes [32k, 32k + 32) of the block take
+    // wideOrder[k][j] of the 64 source bytes from wideWindow[k] of the block. Unset for 4-byte
+    // destinations.
+    unsigned char wideOrder[3][32];
+    int wideWindow[3];
 };
 
 // Two-byte packed pixels to byte channels, eight pixels at a time: channels A and B packed into
@@ -50,6 +56,9 @@ struct PaletteTable {
     bool backward;
     std::uint32_t keep;
     std::uint32_t entries[256];
+    // Bytes 0-2 of every entry, a table each, for kernels that look up a vector of indices at
+    // once.
+    unsigned char bytePlanes[3][256];
 };
 
 }  // namespace pocketlaunch::detail

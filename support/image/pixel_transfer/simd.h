@@ -1,5 +1,6 @@
 // The vector operations the row kernels are written against, one type per instruction set:
-// SSSE3 and AVX2 on x86 (chosen at run time), NEON on aarch64. A vector holds `kGroups` groups
+// SSSE3 and AVX2 on x86 (chosen at run time), NEON on aarch64; the few AVX-512 VBMI kernels
+// use their instructions directly. A vector holds `kGroups` groups
 // of 16 bytes; every operation except the group loads and stores works inside each group, so a
 // kernel written for one group runs unchanged on two. Each operation maps to one or two
 // instructions.
@@ -16,6 +17,8 @@
 // moves, so Windows builds stop at SSSE3.
 #if !defined(_WIN32)
 #define POCKETLAUNCH_SIMD_AVX2 1
+// Byte permutes across 64-byte vectors, for the kernels where they pay; the rest run AVX2's.
+#define POCKETLAUNCH_SIMD_AVX512VBMI 1
 #endif
 #elif defined(__aarch64__)
 #define POCKETLAUNCH_SIMD_NEON 1

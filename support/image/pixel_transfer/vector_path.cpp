@@ -22,6 +22,11 @@ bool processorRuns(VectorPath path) {
         case VectorPath::Avx2:
             return __builtin_cpu_supports("avx2");
 #endif
+#ifdef POCKETLAUNCH_SIMD_AVX512VBMI
+        case VectorPath::Avx512Vbmi:
+            return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2");
+#endif
 #endif
 #ifdef POCKETLAUNCH_SIMD_NEON
         case VectorPath::Neon:
@@ -32,8 +37,8 @@ bool processorRuns(VectorPath path) {
     }
 }
 
-constexpr VectorPath kBestFirst[] = {VectorPath::Avx2, VectorPath::Neon, VectorPath::Ssse3,
-                                     VectorPath::Portable};
+constexpr VectorPath kBestFirst[] = {VectorPath::Avx512Vbmi, VectorPath::Avx2, VectorPath::Neon,
+                                     VectorPath::Ssse3, VectorPath::Portable};
 
 // The best path the processor runs, at most the one the environment names.
 VectorPath startingPath() {
@@ -62,6 +67,10 @@ const RowKernels* vectorKernels() {
         case VectorPath::Avx2:
             return &avx2Kernels();
 #endif
+#ifdef POCKETLAUNCH_SIMD_AVX512VBMI
+        case VectorPath::Avx512Vbmi:
+            return &avx512VbmiKernels();
+#endif
 #endif
 #ifdef POCKETLAUNCH_SIMD_NEON
         case VectorPath::Neon:
@@ -82,6 +91,8 @@ const char* vectorPathName(VectorPath path) {
             return "ssse3";
         case VectorPath::Avx2:
             return "avx2";
+        case VectorPath::Avx512Vbmi:
+            return "avx512vbmi";
         case VectorPath::Neon:
             return "neon";
         default:

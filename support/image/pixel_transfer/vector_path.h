@@ -1,6 +1,7 @@
 // The vector kernels the fast paths run: those of the best instruction set the processor has,
 // or of a lower one asked for, so that every path can be checked on one machine. The environment
-// variable POCKETLAUNCH_VECTOR_PATH (avx2, ssse3, neon or portable), read once, caps the choice.
+// variable POCKETLAUNCH_VECTOR_PATH (avx512vbmi, avx2, ssse3, neon or portable), read once, caps
+// the choice.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 namespace pocketlaunch::detail {
 
-enum class VectorPath { Portable, Ssse3, Avx2, Neon };
+enum class VectorPath { Portable, Ssse3, Avx2, Avx512Vbmi, Neon };
 
 // The kernels of one instruction set. Each converts part of a row exactly as the portable loops
 // would and leaves the rest to them.
@@ -26,6 +27,9 @@ struct RowKernels {
     // The whole row; only boxes of at most 257 pixels.
     void (*averageBoxes)(const BoxShape& shape, unsigned char* destination,
                          const unsigned char* source, std::ptrdiff_t rowStep, std::int64_t count);
+    // The whole row, into a 3-byte destination; null where a table look-up a pixel is faster.
+    void (*expandPalette)(const PaletteTable& table, unsigned char* destination,
+                          const unsigned char* source, std::int64_t count);
 };
 
 // The kernels in use, or null for the portable loops.
@@ -42,6 +46,7 @@ bool useVectorPath(VectorPath path);
 // The kernels each instruction set's file builds.
 const RowKernels& ssse3Kernels();
 const RowKernels& avx2Kernels();
+const RowKernels& avx512VbmiKernels();
 const RowKernels& neonKernels();
 
 }  // namespace pocketlaunch::detail

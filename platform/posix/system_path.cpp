@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/common/rewrite_backup.h"
-
 namespace pocketlaunch::detail {
 
 std::string posixPath(const char* cePath) {
@@ -44,21 +42,8 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string sideName(const std::string& path, SideName kind, int slot) {
-    std::string suffix = kind == SideName::Saving ? ".saving" : ".rewriting";
-    if (slot > 0) {
-        // Appended piece by piece: GCC 12 gives a false -Wrestrict on "-" + std::string.
-        suffix += '-';
-        suffix += std::to_string(slot);
-    }
-    std::string::size_type nameStart = path.rfind('/') + 1;
-    std::string name = path.substr(nameStart);
-    // The longest suffix, ".rewriting-9", and a hash with its separator.
-    constexpr std::size_t kRoom = 12;
-    constexpr std::size_t kHashed = 17;
-    if (name.size() > NAME_MAX - kRoom) {
-        name = name.substr(0, NAME_MAX - kRoom - kHashed) + "~" + nameHash(name);
-    }
-    return path.substr(0, nameStart) + name + suffix;
+    // Room for the longest suffix, ".rewriting-9".
+    return nameBeside(path, path.rfind('/') + 1, sideNameSuffix(kind, slot), 12, NAME_MAX);
 }
 
 }  // namespace pocketlaunch::detail

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/common/side_name.h"
+
 namespace pocketlaunch::detail {
 
 // Backslashes become slashes.
@@ -14,13 +16,7 @@ std::string writeTarget(std::string path);
 // The folder of path ("/" for a file in the root, "." for a bare name).
 std::string folderOf(const std::string& path);
 
-// Names beside a file that its saves use: the new file before its rename, and the old bytes
-// while the file is rewritten in place. Each has a few slots, so that what another program left
-// at one (a folder, a FIFO, another user's file) never stops saves.
-enum class SideName { Saving, Rewriting };
-inline constexpr int kSideNameSlots = 3;
-// "<file name>.saving", then ".saving-1", ...; a file name too long to take the suffix within a
-// folder entry keeps its start and gets a hash of the whole name, so no two names share one.
+// The side name of that kind and slot beside the file at path.
 std::string sideName(const std::string& path, SideName kind, int slot);
 
 }  // namespace pocketlaunch::detail

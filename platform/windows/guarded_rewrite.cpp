@@ -1,6 +1,7 @@
 #include "guarded_rewrite.h"
 
 #include "file_io.h"
+#include "platform/common/side_name.h"
 #include "system_path.h"
 
 #include <aclapi.h>
@@ -8,10 +9,9 @@
 namespace pocketlaunch::detail {
 namespace {
 
-constexpr int kBackupSlots = 3;
-
 std::wstring backupName(const std::wstring& path, int slot) {
-    return sideName(path, slot == 0 ? L".rewriting" : L".rewriting-" + std::to_wstring(slot));
+    std::string suffix = sideNameSuffix(SideName::Rewriting, slot);
+    return sideName(path, std::wstring(suffix.begin(), suffix.end()));
 }
 
 // True when this process's user owns the open file.
@@ -57,7 +57,7 @@ HANDLE openOwnLeftover(const std::wstring& name, DWORD access) {
 // Empty when none could be made.
 std::wstring keepBackup(const std::wstring& path, const std::string& header,
                         const std::string& oldBytes) {
-    for (int slot = 0; slot < kBackupSlots; ++slot) {
+    for (int slot = 0; slot < kSideNameSlots; ++slot) {
         std::wstring name = backupName(path, slot);
         HANDLE backup = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -116,7 +116,7 @@ bool rewriteInPlace(const std::wstring& path, const unsigned char* data, std::si
 }
 
 bool unfinishedRewriteBeside(const std::wstring& path) {
-    for (int slot = 0; slot < kBackupSlots; ++slot) {
+    for (int slot = 0; slot < kSideNameSlots; ++slot) {
         DWORD attributes = GetFileAttributesW(backupName(path, slot).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
@@ -127,7 +127,7 @@ bool unfinishedRewriteBeside(const std::wstring& path) {
 }
 
 void putRightUnfinishedRewrites(const std::wstring& path) {
-    for (int slot = 0; slot < kBackupSlots; ++slot) {
+    for (int slot = 0; slot < kSideNameSlots; ++slot) {
         std::wstring name = backupName(path, slot);
         HANDLE backup = openOwnLeftover(name, GENERIC_READ);
         if (backup == INVALID_HANDLE_VALUE) continue;

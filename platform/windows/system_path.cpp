@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "file_io.h"
-#include "platform/common/rewrite_backup.h"
+#include "platform/common/side_name.h"
 
 namespace pocketlaunch::detail {
 
@@ -20,20 +20,9 @@ std::wstring targetOf(const std::wstring& path) {
 }
 
 std::wstring sideName(const std::wstring& path, const std::wstring& suffix) {
-    // The longest suffix: ".new" with a process id and a tick count.
-    constexpr std::size_t kRoom = 26;
-    constexpr std::size_t kHashed = 17;
-    constexpr std::size_t kNameMax = 255;
-    std::size_t nameStart = path.find_last_of(L"\\/") + 1;
-    std::wstring name = path.substr(nameStart);
-    if (name.size() > kNameMax - kRoom) {
-        std::string units(reinterpret_cast<const char*>(name.data()),
-                          name.size() * sizeof(wchar_t));
-        std::string hash = nameHash(units);
-        name = name.substr(0, kNameMax - kRoom - kHashed) + L"~" +
-               std::wstring(hash.begin(), hash.end());
-    }
-    return path.substr(0, nameStart) + name + suffix;
+    // Room for the longest suffix, ".new" with a process id and a tick count, in a name of up to
+    // 255 characters.
+    return nameBeside(path, path.find_last_of(L"\\/") + 1, suffix, 26, 255);
 }
 
 }  // namespace pocketlaunch::detail

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii_fold.h"
 #include "open_regular.h"
 
 namespace pocketlaunch::detail {
@@ -97,9 +98,7 @@ void hashName(std::uint64_t& hash, LPCWSTR text) {
     // The length first, so that the split between class and title counts.
     hashBytes(hash, length, 4);
     for (std::uint32_t i = 0; i < length; ++i) {
-        WCHAR unit = text[i];
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<WCHAR>(unit + 32);
-        hashBytes(hash, unit, 2);
+        hashBytes(hash, foldAscii(text[i]), 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_fold.h"
 #include "own_windows.h"
 #include "platform/windows_ce.h"
 #include "window_marker.h"
@@ -37,11 +38,7 @@ Window foreignWindow;
 
 // Class names compare ignoring ASCII case, as the system does.
 bool sameName(const std::u16string& a, LPCWSTR b) {
-    std::u16string folded(b);
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return a.size() == folded.size() &&
-           std::equal(a.begin(), a.end(), folded.begin(),
-                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+    return pocketlaunch::detail::sameIgnoringAsciiCase<char16_t>(a, b);
 }
 
 std::vector<WindowClass>::iterator findClass(LPCWSTR name) {

@@ -18,6 +18,7 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 #include <string_view>
 #include <vector>
 
+#include "ascii_fold.h"
 #include "run_time_library.h"
 
 namespace pocketlaunch::detail {
@@ -107,16 +108,10 @@ std::string encodeName(LPCWSTR name, bool utf8, bool& fits) {
     return bytes;
 }
 
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 bool nameIs(LPCWSTR wanted, std::string_view held, bool utf8) {
     bool fits = true;
     std::string encoded = encodeName(wanted, utf8, fits);
-    return fits && sameIgnoringAsciiCase(encoded, held);
+    return fits && sameIgnoringAsciiCase<char>(encoded, held);
 }
 
 class Display {

@@ -12,19 +12,19 @@
 
 namespace {
 
-constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+using pocketlaunch::detail::kSdl2Library;
 
 // SDL2 is loaded when a window is first wanted, so the demo runs without it where there is no
 // display. Null, with the reason on standard error, when it cannot be loaded.
 const sdl::Calls* loadSdl() {
     static const sdl::Calls* loaded = []() -> const sdl::Calls* {
-        void* library = pocketlaunch::detail::loadLibrary(kSdlLibrary);
+        void* library = pocketlaunch::detail::loadLibrary(kSdl2Library);
         if (library == nullptr) {
             const char* reason = dlerror();
             std::fprintf(stderr,
                          "picture window: SDL2 cannot be loaded (%s); install it (on Debian, "
                          "sudo apt-get install libsdl2-2.0-0)\n",
-                         reason != nullptr ? reason : kSdlLibrary);
+                         reason != nullptr ? reason : kSdl2Library);
             return nullptr;
         }
         static sdl::Calls calls;
@@ -48,7 +48,7 @@ const sdl::Calls* loadSdl() {
         bind("SDL_WaitEventTimeout", calls.waitEventTimeout);
         if (missing != nullptr) {
             std::fprintf(stderr, "picture window: %s has no %s (SDL2 2.0.5 or later is needed)\n",
-                         kSdlLibrary, missing);
+                         kSdl2Library, missing);
             return nullptr;
         }
         return &calls;

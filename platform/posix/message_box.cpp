@@ -31,7 +31,7 @@ using ShowSimpleMessageBox = int (*)(std::uint32_t flags, const char* title, con
 ShowSimpleMessageBox loadDialog() {
     static ShowSimpleMessageBox show = [] {
         using pocketlaunch::detail::bindFunction;
-        void* library = pocketlaunch::detail::loadLibrary("libSDL2-2.0.so.0");
+        void* library = pocketlaunch::detail::loadLibrary(pocketlaunch::detail::kSdl2Library);
         ShowSimpleMessageBox found = nullptr;
         return library != nullptr && bindFunction(library, "SDL_ShowSimpleMessageBox", found)
                    ? found

@@ -5,6 +5,9 @@
 
 namespace pocketlaunch::detail {
 
+// SDL2's library, for the message box and the demo's picture window.
+inline constexpr const char* kSdl2Library = "libSDL2-2.0.so.0";
+
 // The library of that file name, or null with the reason in dlerror(). It stays loaded: display
 // libraries do not expect to be unloaded.
 inline void* loadLibrary(const char* fileName) {

@@ -16,14 +16,9 @@ toolchain="$root/cmake/windows-x86_64.toolchain.cmake"
 rm -rf "$deps"
 mkdir -p "$deps/apt/lists/partial" "$deps/apt/sources"
 
-# The Debian mirror of the machine's own sources (one-line or deb822 form).
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-           2>/dev/null | grep -oE 'https?://[^ ]*/debian/?( |$)' | head -n1 | tr -d ' ' || true)
-mirror=${mirror:-http://deb.debian.org/debian}
 # The source of this machine's own Debian release, so the library matches its headers.
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[ -n "$suite" ] || { echo "build-windows-deps: no VERSION_CODENAME in /etc/os-release" >&2; exit 1; }
-echo "deb-src ${mirror%/} $suite main" >"$deps/apt/sources/$suite-src.list"
+source scripts/debian-source.sh
+echo "deb-src $debian_mirror $debian_suite main" >"$deps/apt/sources/$debian_suite-src.list"
 apt_options=(-o "Dir::Etc::SourceParts=$deps/apt/sources" -o Dir::Etc::SourceList=/dev/null
              -o "Dir::State::Lists=$deps/apt/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
 apt-get "${apt_options[@]}" -qq update

@@ -10,11 +10,14 @@
 #   arm64    the aarch64 cross build with Debian's :arm64 libraries, its tests under qemu
 #            (adds the arm64 architecture and lets the kernel start aarch64 programs)
 #   all      every part above
+#   fresh-system  debootstrap, for ./scripts/test-in-fresh-system.sh (not in all: the fresh
+#            system itself does not need it)
+# setup.sh --list PART... prints the packages of the parts instead, one a line.
 set -euo pipefail
 here=$(dirname "$0")
 
 usage() {
-  echo "usage: $0 demo|package|test|windows|arm64|all..." >&2
+  echo "usage: $0 [--list] demo|package|test|windows|arm64|all|fresh-system..." >&2
   exit 2
 }
 
@@ -35,13 +38,17 @@ windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          binutils-mingw-w64-x86-64 nasm googletest dpkg-dev wine wine64 xvfb)
 arm64=(cmake make pkg-config g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
        libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-2.0-0:arm64
-       libxcb1-dev:arm64)
+       libxcb1-dev:arm64 libstdc++6:arm64 libgcc-s1:arm64)
+fresh_system=(debootstrap)
 
+list_only=
+[ "${1:-}" = --list ] && { list_only=1; shift; }
 [ $# -gt 0 ] || usage
 wanted=()
 for part in "$@"; do
   case $part in
     demo | package | test | windows | arm64) parts=("$part") ;;
+    fresh-system) parts=(fresh_system) ;;
     all) parts=(demo package test windows arm64) ;;
     *) usage ;;
   esac
@@ -51,6 +58,10 @@ for part in "$@"; do
     [ "$p" = arm64 ] && with_arm64=1
   done
 done
+if [ -n "$list_only" ]; then
+  printf '%s\n' "${wanted[@]}" | sort -u
+  exit 0
+fi
 
 if [ -n "${with_arm64:-}" ]; then
   dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64

@@ -9,28 +9,36 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
 
+# Each stage's heading says how long the one before it took.
+stage_start=$SECONDS
+stage() {
+  echo "== $1 (the previous step took $((SECONDS - stage_start)) s)"
+  stage_start=$SECONDS
+}
+
 ./scripts/setup.sh all
 
 for preset in debug asan-ubsan; do
-  echo "== $preset"
+  stage "$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j2 -LE memcheck
 done
 
-echo "== the libraries define no internal name in the global namespace"
+stage "the libraries define no internal name in the global namespace"
 ./scripts/check_symbols.sh build/debug
 
-echo "== linux-arm64: cross-built, every test run through qemu"
+stage "linux-arm64: cross-built, every test run through qemu"
 cmake --preset linux-arm64 >/dev/null
 cmake --build --preset linux-arm64
 ctest --preset linux-arm64 -j2
 
-echo "== memcheck: settings and launcher tests under valgrind"
+stage "memcheck: settings and launcher tests under valgrind"
 ctest --preset debug -j2 -L memcheck
 
-echo "== fuzz smoke"
+stage "fuzz smoke"
 ./fuzz/run_fuzzers.sh 20
 
-echo "== windows: cross-built, tests under Wine"
+stage "windows: cross-built, tests under Wine"
 ./scripts/test-windows.sh
+stage "done"

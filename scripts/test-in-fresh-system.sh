@@ -21,6 +21,8 @@ cache=${POCKETLAUNCH_FRESH_SYSTEM_CACHE:-/var/cache/pocketlaunch/fresh-system}
 base="$cache/$debian_suite-$arch-minbase.tar"
 runs=${TMPDIR:-/var/tmp}
 phase_start=$SECONDS
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 phase() {
   echo "== fresh system: $1 ($((SECONDS - phase_start)) s since the last step)"
@@ -43,8 +45,15 @@ if [ -z "$(find "$base" -mtime -7 2>/dev/null)" ]; then
   phase "minimal base made by debootstrap"
 fi
 
+# A run holds a lock on its folder while it or anything it started lives; a folder whose lock
+# is free was left by a run that was killed outright.
+for old in "$runs"/fresh-system.*; do
+  [ -f "$old/.lock" ] && flock -n "$old/.lock" true && rm -rf --one-file-system "$old"
+done
 run=$(mktemp -d "$runs/fresh-system.XXXXXX")
 root="$run/root"
+exec {run_lock}>"$run/.lock"
+flock "$run_lock"
 
 # Ends what still runs inside the system (an X server, a Wine server), then removes it. The
 # mounts live in a namespace of the run's own, so they end with its last process and the host
@@ -60,11 +69,11 @@ remove_system() {
   rm -rf --one-file-system "$run"
 }
 trap remove_system EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
 
 mkdir "$root"
 tar -C "$root" -xf "$base"
+# mktemp made the folder for its owner alone; the system's own users walk from its root too.
+chmod 755 "$root"
 # The machine's own package sources and the apt settings that say how to reach them.
 rm -f "$root/etc/apt/sources.list"
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/game_arguments.h"
 #include "launcher/win_main.h"
 #include "platform/windows_ce.h"
 #include "tests/launcher/launcher_fixture.h"
@@ -42,6 +43,13 @@ std::vector<std::string> gameArguments(const std::string& path) {
     std::istringstream words(POCKETLAUNCH_GAME_ARGUMENTS);
     for (std::string word; words >> word;) arguments.push_back(word);
     return arguments;
+}
+
+// What the launcher wrote to the program folder's error log after its header line.
+std::string loggedFailure(const fs::path& folder) {
+    std::string log = readHostFile(folder / "gerr.log");
+    std::size_t header = log.find('\n');
+    return header == std::string::npos ? log : log.substr(header + 1);
 }
 
 // Where a process's descriptor leads.
@@ -136,6 +144,7 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
         ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
         EXPECT_EQ(*exitCode, kExitGameFileMissing);
         EXPECT_EQ(errors(), std::string("file not found: install.dat: ") + c.reason + "\n");
+        EXPECT_EQ(loggedFailure(folder_.path()), errors());
         EXPECT_TRUE(childProcesses().empty());
         EXPECT_FALSE(launcherWindowExists());
     }
@@ -185,6 +194,7 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     fs::permissions(folder_ / "install.dat", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
     EXPECT_EQ(errors(), "CreateProcess: install.dat: Permission denied\n");
+    EXPECT_EQ(loggedFailure(folder_.path()), errors());
     EXPECT_TRUE(childProcesses().empty());
 
     // A shell would run these lines; the launcher starts no shell.
@@ -192,7 +202,20 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     fs::permissions(folder_ / "install.dat", fs::perms::owner_all);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
     EXPECT_EQ(errors(), "CreateProcess: install.dat: Exec format error\n");
+    EXPECT_EQ(loggedFailure(folder_.path()), errors());
     EXPECT_FALSE(fs::exists(folder_ / "shell_ran"));
+}
+
+TEST_F(LauncherTest, FailureInAFolderThatCannotBeWrittenLeavesNoLog) {
+    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (const std::string why = refusalMissing(Access::Create, (folder_ / "gerr.log").string());
+        !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(runLauncher(), kExitGameFileMissing);
+    EXPECT_EQ(errors(), "file not found: install.dat: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(folder_ / "gerr.log"));
+    fs::permissions(folder_.path(), fs::perms::owner_all);
 }
 
 TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
@@ -350,13 +373,61 @@ TEST_F(LauncherTest, KilledGameReleasesTheGuard) {
     killChild(next.pid);
 }
 
-TEST_F(LauncherTest, EmptyCommandLineChosenAtBuildGivesTheGameNoArguments) {
+// launcher.ini's text replaces the build's, split as Windows splits a command line.
+TEST_F(LauncherTest, ArgumentsComeFromLauncherIniElseFromTheBuild) {
     installGame();
-    installProgram(POCKETLAUNCH_LAUNCHER_WITHOUT_ARGUMENTS, folder_.path(), "launcher");
-    ProbeReport game = launchGame();
-    ASSERT_GT(game.pid, 0);
-    EXPECT_EQ(game.arguments, std::vector<std::string>{(folder_ / "install.dat").string()});
-    killChild(game.pid);
+    installProgram(POCKETLAUNCH_LAUNCHER_WITH_ARGUMENTS, folder_.path(), "launcher");
+    const std::vector<std::string> built{"--built", "two words"};
+    struct Case {
+        const char* ini;  // nullptr: no launcher.ini
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {nullptr, built},
+        {"[other]\narguments=-x\n", built},
+        {"[launcher]\nwindowed=1\n", built},
+        {"[launcher]\narguments=\n", {}},
+        {"[Launcher]\r\nArguments = --level 3 \"two words\" a\\\"b\r\n",
+         {"--level", "3", "two words", "a\"b"}},
+        // Backslashes escape only before a quote, and only in pairs there.
+        {"[launcher]\narguments=a\\\\b \"c\\\\\" d\\\\\\\"e \"\"", {"a\\\\b", "c\\", "d\\\"e", ""}},
+        {"[launcher]\narguments=  \"open quote runs  to the end\n",
+         {"open quote runs  to the end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini != nullptr ? c.ini : "no launcher.ini");
+        fs::remove(folder_ / "launcher.ini");
+        if (c.ini != nullptr) std::ofstream(folder_ / "launcher.ini") << c.ini;
+        ProbeReport game = launchGame();
+        ASSERT_GT(game.pid, 0);
+        std::vector<std::string> expected{(folder_ / "install.dat").string()};
+        expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(game.arguments, expected);
+        killChild(game.pid);
+    }
+}
+
+TEST_F(LauncherTest, ArgumentsThatCannotBeUsedAreRefusedWholeAndNothingStarts) {
+    installGame();
+    struct Case {
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--level\t3", "launcher.ini: the arguments hold a control character"},
+        {"--level \x1b[2J", "launcher.ini: the arguments hold a control character"},
+        {std::string(kCommandLineCapacity, 'x'),
+         "launcher.ini: the arguments are longer than 32508 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::ofstream(folder_ / "launcher.ini") << "[launcher]\narguments=" << c.arguments << "\n";
+        EXPECT_EQ(runLauncher(), kExitStartFailed);
+        EXPECT_EQ(errors(), std::string("CreateProcess: install.dat: ") + c.reason + "\n");
+        EXPECT_EQ(loggedFailure(folder_.path()), errors());
+        EXPECT_TRUE(childProcesses().empty());
+        EXPECT_FALSE(launcherWindowExists());
+    }
 }
 
 // Real X windows on a virtual display, made by a program that no launcher started.

@@ -80,7 +80,7 @@ bool runDialogProgram(std::vector<std::string> arguments, const std::string& inp
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool showDialog(const std::string& caption, const std::string& text) {
+bool showAnyDialog(const std::string& caption, const std::string& text) {
     return showSdlDialog(caption, text) ||
            runDialogProgram(
                {"zenity", "--info", "--no-markup", "--title", caption, "--text", text}) ||
@@ -90,6 +90,22 @@ bool showDialog(const std::string& caption, const std::string& text) {
            runDialogProgram({"xmessage", "-title", caption, "-buttons", "OK:0", "-default", "OK",
                              "-center", "-file", "-"},
                             text);
+}
+
+// Shown from a child of ours that keeps only the standard streams: SDL shows its dialog from a
+// forked process of its own, which would otherwise hold our descriptors (a window's marker among
+// them) for as long as the box shows, even after we have ended or been killed.
+// Returns when the box has been closed (or none could be shown).
+void showDialog(const std::string& caption, const std::string& text) {
+    pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        closefrom(3);
+        showAnyDialog(caption, text);
+        _exit(0);
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace

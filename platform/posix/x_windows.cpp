@@ -19,6 +19,7 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 #include <vector>
 
 #include "ascii_fold.h"
+#include "bounded_question.h"
 #include "run_time_library.h"
 
 namespace pocketlaunch::detail {
@@ -208,11 +209,7 @@ std::string_view classPart(std::string_view wmClass) {
     return rest.substr(0, rest.find('\0'));
 }
 
-}  // namespace
-
-bool xWindowExists(LPCWSTR className, LPCWSTR title) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || name[0] == 0) return false;
+bool windowOnDisplay(LPCWSTR className, LPCWSTR title) {
     const Xcb* xcb = loadXcb();
     if (xcb == nullptr) return false;
     Display display(*xcb);
@@ -240,6 +237,16 @@ bool xWindowExists(LPCWSTR className, LPCWSTR title) {
         if (shown != nullptr && nameIs(title, display.text(shown), utf8)) return true;
     }
     return false;
+}
+
+}  // namespace
+
+// libxcb waits as long as the server takes: a stopped server, or a socket that takes the
+// connection and never answers, would hold the launcher for good.
+bool xWindowExists(LPCWSTR className, LPCWSTR title) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == 0) return false;
+    return askWithin(kXLookUpLimit, [&] { return windowOnDisplay(className, title); });
 }
 
 }  // namespace pocketlaunch::detail

@@ -1,13 +1,17 @@
 // Runs the real launcher, copied into a temporary program folder, with process_probe as its game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -428,6 +432,54 @@ TEST_F(LauncherTest, ArgumentsThatCannotBeUsedAreRefusedWholeAndNothingStarts) {
         EXPECT_TRUE(childProcesses().empty());
         EXPECT_FALSE(launcherWindowExists());
     }
+}
+
+// An X display that takes connections and never answers: a listening socket where libxcb looks
+// for display :number first (an abstract socket, so no file is left behind).
+class SilentDisplay {
+  public:
+    SilentDisplay() {
+        for (int number = 600; number < 700 && socket_ < 0; ++number) {
+            int candidate = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(candidate, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(candidate, 8) == 0) {
+                socket_ = candidate;
+                name_ = ":" + std::to_string(number);
+            } else {
+                close(candidate);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (socket_ >= 0) close(socket_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+  private:
+    int socket_ = -1;
+    std::string name_;
+};
+
+TEST_F(LauncherTest, DisplayThatNeverAnswersHoldsTheGameBackOnlyAMoment) {
+    installGame();
+    SilentDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no free display number";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    StartedProgram launcher = startLauncher();
+    // The look-up gives up after a second; waiting forever for the server is the fault.
+    ProbeReport game = waitForProbeReport(folder_.path(), 2);
+    EXPECT_GT(game.pid, 0);
+    EXPECT_EQ(waitForExit(launcher.pid, 20), kExitSuccess);
+    EXPECT_EQ(errors(), "");
+    if (game.pid > 0) killChild(game.pid);
 }
 
 // Real X windows on a virtual display, made by a program that no launcher started.

@@ -495,11 +495,13 @@ class LauncherOnDisplayTest : public LauncherTest {
         display_.makeCurrent();
     }
 
-    // A window of that class and those titles ("-" for none) while the result lives.
+    // A window of that class and those titles ("-" for none) while the result lives; when
+    // managed, once a window manager has taken it in.
     StartedProgram showWindow(const std::string& className, const std::string& netTitle,
-                              const std::string& title) {
-        StartedProgram window =
-            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::Piped);
+                              const std::string& title, bool managed = false) {
+        std::vector<std::string> arguments{className, netTitle, title};
+        if (managed) arguments.push_back("managed");
+        StartedProgram window = startProgram(POCKETLAUNCH_X_WINDOW_TOOL, arguments, Streams::Piped);
         EXPECT_EQ(readLine(window.output), "ready");
         return window;
     }
@@ -535,6 +537,35 @@ TEST_F(LauncherOnDisplayTest, WindowOfClassAndTitleGameKeepsTheLauncherOut) {
         close(window.input);
         EXPECT_EQ(waitForExit(window.pid), 0);
     }
+}
+
+// twm puts each client window into a frame of its own and names none of them in
+// _NET_CLIENT_LIST: the client is the frame's child that carries WM_STATE.
+TEST_F(LauncherOnDisplayTest, WindowInAFrameOfAManagerWithoutEwmhCounts) {
+    if (const std::string why = toolsMissing({"twm"}); !why.empty()) GTEST_SKIP() << why;
+    installGame();
+    // Its default fonts are not on every X server, the server's own "fixed" is; and it places
+    // new windows itself rather than wait for a click.
+    const fs::path settings = logs_ / "twmrc";
+    std::ofstream(settings) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                               "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n"
+                               "RandomPlacement\nNoGrabServer\n";
+    StartedProgram manager = startProgram(findTool("twm"), {"-f", settings.string()},
+                                          Streams::Inherited, (logs_ / "twm.txt").string());
+    const std::pair<const char*, bool> titles[] = {{"game", true}, {"other", false}};
+    for (const auto& [title, keepsOut] : titles) {
+        SCOPED_TRACE(title);
+        StartedProgram window = showWindow("game", title, title, true);
+        fs::remove(folder_ / "probe_report.txt");
+        EXPECT_EQ(runLauncher(), kExitSuccess);
+        EXPECT_EQ(errors(), "");
+        ProbeReport game = waitForProbeReport(folder_.path(), keepsOut ? 1 : 20);
+        EXPECT_EQ(game.pid > 0, !keepsOut);
+        if (game.pid > 0) killChild(game.pid);
+        close(window.input);
+        EXPECT_EQ(waitForExit(window.pid), 0);
+    }
+    killChild(manager.pid);
 }
 
 TEST_F(LauncherOnDisplayTest, WithoutADisplayOnlyMarkersCount) {

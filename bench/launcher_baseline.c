@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     int setsid = argc > 2 && strcmp(argv[1], "--setsid") == 0;
     if (argc < 2 + setsid) return 64;
     char* game = argv[1 + setsid];
-    char* arguments[] = {game, "-launched", 0};
+    char* arguments[] = {game, 0};
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (setsid) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

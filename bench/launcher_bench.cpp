@@ -46,20 +46,27 @@ struct Program {
 };
 
 struct Folders {
-    fs::path root;     // removed at the end
-    fs::path program;  // the launcher and install.dat
-    fs::path runtime;  // private runtime folder for the window markers
+    fs::path root;          // removed at the end
+    fs::path program;       // the launcher and install.dat
+    fs::path withSettings;  // the same with a launcher.ini that names arguments
+    fs::path runtime;       // private runtime folder for the window markers
 };
 
 Folders makeFolders() {
     std::string pattern = (fs::temp_directory_path() / "launcher-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
-    Folders folders{pattern, fs::path(pattern) / "program", fs::path(pattern) / "runtime"};
+    Folders folders{pattern, fs::path(pattern) / "program", fs::path(pattern) / "settings",
+                    fs::path(pattern) / "runtime"};
     fs::create_directory(folders.program);
+    fs::create_directory(folders.withSettings);
     fs::create_directory(folders.runtime);
     fs::permissions(folders.runtime, fs::perms::owner_all);
     fs::copy_file(POCKETLAUNCH_LAUNCHER, folders.program / "launcher");
     fs::copy_file(POCKETLAUNCH_BENCH_GAME, folders.program / "install.dat");
+    fs::copy_file(POCKETLAUNCH_LAUNCHER, folders.withSettings / "launcher");
+    fs::copy_file(POCKETLAUNCH_BENCH_GAME, folders.withSettings / "install.dat");
+    std::ofstream(folders.withSettings / "launcher.ini")
+        << "[launcher]\r\narguments=--level 3 \"two words\"\r\n";
     return folders;
 }
 
@@ -152,6 +159,7 @@ void compareStartUp(const Folders& folders, int rounds, const std::string& where
     std::string game = (folders.program / "install.dat").string();
     const Program programs[] = {
         {"launcher", {(folders.program / "launcher").string()}},
+        {"launcher + launcher.ini", {(folders.withSettings / "launcher").string()}},
         {"posix_spawn only (C)", {POCKETLAUNCH_BENCH_BASELINE, game}},
         {"posix_spawn + setsid (C)", {POCKETLAUNCH_BENCH_BASELINE, "--setsid", game}},
     };
@@ -172,14 +180,37 @@ void compareStartUp(const Folders& folders, int rounds, const std::string& where
     std::printf("|%s|---------|---------|---------|---------|---------|---------|\n",
                 std::string(26, '-').c_str());
     for (std::size_t k = 0; k < kCount; ++k) printRow(programs[k].name, samples[k]);
-    std::printf("\nlauncher against each (medians, target 1.5x):\n");
-    for (std::size_t k = 1; k < kCount; ++k) {
-        std::printf("  %-24s wall time %.2fx, CPU time %.2fx, peak memory %.2fx\n",
-                    programs[k].name, medianRatio(samples[0], samples[k], &Sample::microseconds),
-                    medianRatio(samples[0], samples[k], &Sample::cpuMicroseconds),
-                    medianRatio(samples[0], samples[k], &Sample::maxRssKiB));
+    constexpr std::size_t kLaunchers = 2;
+    for (std::size_t l = 0; l < kLaunchers; ++l) {
+        std::printf("\n%s against each (medians, target 1.5x):\n", programs[l].name);
+        for (std::size_t k = kLaunchers; k < kCount; ++k) {
+            std::printf("  %-24s wall time %.2fx, CPU time %.2fx, peak memory %.2fx\n",
+                        programs[k].name,
+                        medianRatio(samples[l], samples[k], &Sample::microseconds),
+                        medianRatio(samples[l], samples[k], &Sample::cpuMicroseconds),
+                        medianRatio(samples[l], samples[k], &Sample::maxRssKiB));
+        }
     }
     std::printf("\n");
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether pid or a process below it has library mapped: a box is shown from a child of the
+// launcher's that keeps none of its descriptors, the loader's log among them.
+bool mappedBelow(pid_t pid, const char* library) {
+    fs::path process = fs::path("/proc") / std::to_string(pid);
+    if (fileText(process / "maps").find(library) != std::string::npos) return true;
+    std::istringstream children(fileText(process / "task" / std::to_string(pid) / "children"));
+    for (pid_t child = 0; children >> child;) {
+        if (mappedBelow(child, library)) return true;
+    }
+    return false;
 }
 
 // Runs the launcher with the dynamic loader's file log; true when library was loaded. A box on
@@ -192,22 +223,19 @@ bool loads(const Folders& folders, const char* library, bool withDisplay) {
     unsetenv("LD_DEBUG");
     unsetenv("LD_DEBUG_OUTPUT");
     fs::path file = log.string() + "." + std::to_string(pid);
-    auto loaded = [&] {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().find(library) != std::string::npos;
-    };
+    auto loaded = [&] { return fileText(file).find(library) != std::string::npos; };
+    bool result = false;
     if (withDisplay) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+        while (!(result = loaded() || mappedBelow(pid, library)) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         kill(pid, SIGKILL);
     }
     waitpid(pid, nullptr, 0);
     reapAll();
-    bool result = loaded();
+    result = result || loaded();
     fs::remove(file);
     return result;
 }

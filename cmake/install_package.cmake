@@ -43,6 +43,23 @@ install(FILES ${PROJECT_BINARY_DIR}/pocketlaunchConfig.cmake
         DESTINATION ${POCKETLAUNCH_INSTALL_CMAKEDIR}
         COMPONENT development)
 
+# The Windows kit stands alone: it carries the static libjpeg it was built with (headers and
+# licence included), which its CMake package finds beside it, and the toolchain file that builds
+# against it with mingw-w64.
+if(WIN32)
+    set(jpegdir third_party/libjpeg-turbo)
+    install(FILES $<TARGET_FILE:JPEG::JPEG> DESTINATION ${jpegdir}/lib COMPONENT development)
+    foreach(header IN ITEMS jpeglib.h jconfig.h jmorecfg.h jerror.h)
+        install(FILES ${JPEG_INCLUDE_DIR}/${header} DESTINATION ${jpegdir}/include
+                COMPONENT development)
+    endforeach()
+    install(FILES ${JPEG_INCLUDE_DIR}/../share/doc/libjpeg-turbo/LICENSE.md
+                  ${JPEG_INCLUDE_DIR}/../share/doc/libjpeg-turbo/README.ijg
+            DESTINATION ${jpegdir} COMPONENT development)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows-x86_64.toolchain.cmake
+            DESTINATION ${POCKETLAUNCH_INSTALL_CMAKEDIR} COMPONENT development)
+endif()
+
 # Each part carries the licence where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pocketlaunch-dev
         RENAME copyright COMPONENT development)

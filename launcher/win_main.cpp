@@ -1,11 +1,14 @@
 #include "launcher/win_main.h"
 
 #include <string>
+#include <vector>
 
+#include "launcher/game_arguments.h"
 #include "platform/error_reason.h"
 #include "platform/file_probe.h"
 #include "platform/window_guard.h"
 #include "support/files/error_box.h"
+#include "support/files/error_log.h"
 #include "support/files/paths.h"
 #include "support/settings/settings_cache.h"
 
@@ -19,11 +22,8 @@ namespace {
 const char* const gameFileName = "install.dat";
 // Class and title of the hidden window that tells a second launcher that one already runs.
 constexpr WCHAR kWindowName[] = TEXT("game");
-// TEXT pastes its argument as written: the macro given by the build is expanded first here.
-#define GAME_COMMAND_LINE_TEXT(line) TEXT(line)
-// The game's command line, chosen when the launcher is built and the same on every start. Not
-// const: CreateProcessW takes it so.
-WCHAR gameCommandLine[] = GAME_COMMAND_LINE_TEXT(POCKETLAUNCH_GAME_COMMAND_LINE);
+// The game's arguments when no launcher.ini names others, chosen when the launcher is built.
+const char* const builtGameArguments = POCKETLAUNCH_GAME_COMMAND_LINE;
 
 void registerWindowClass() {
     WNDCLASSW windowClass = {};
@@ -37,14 +37,22 @@ void registerWindowClass() {
 
 // The content is not used, so its first byte proves as much as all of it: a large game starts
 // as fast as a small one, and a FIFO in its place is refused instead of waited on. When it is
-// not readable, why not goes to the box's line on standard error.
-bool gameFileReadable() {
+// not readable, whyNot says why.
+bool gameFileReadable(std::string& whyNot) {
     const char* path = resolveInProgramFolder(gameFileName);
-    // The program folder has no usable path: too long, or not to be had in CE form.
-    std::string whyNot = "the program folder cannot be named";
-    if (path != nullptr && platformFileHasContent(path, &whyNot)) return true;
-    addReasonToNextBox(whyNot);
+    if (path != nullptr) return platformFileHasContent(path, &whyNot);
+    // Too long, or not to be had in CE form.
+    whyNot = "the program folder cannot be named";
     return false;
+}
+
+// The box has a fixed text; the reason goes beside it to standard error and to the program
+// folder's error log, where a user who started the launcher from a menu can read it. The log
+// comes first: the box may stay up until the launcher is killed.
+void reportFailure(const char* caption, const std::string& reason) {
+    logPrintf("%s: %s: %s\n", caption, gameFileName, reason.c_str());
+    addReasonToNextBox(reason);
+    showErrorBox(gameFileName, caption, MB_OK);
 }
 
 void cleanUp(HWND window) {
@@ -70,18 +78,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     }
     ShowWindow(window, SW_HIDE);
 
-    if (!gameFileReadable()) {
-        showErrorBox(gameFileName, "file not found", MB_OK);
+    std::string whyNot;
+    if (!gameFileReadable(whyNot)) {
+        reportFailure("file not found", whyNot);
         cleanUp(window);
         return kExitGameFileMissing;
     }
+    // Not const: CreateProcessW takes it so.
+    std::vector<WCHAR> gameArguments = readGameArguments(builtGameArguments, whyNot);
+    // Ends at once, as when the start fails: the window and its marker go with the process.
+    if (gameArguments.empty()) {
+        reportFailure("CreateProcess", whyNot);
+        return kExitStartFailed;
+    }
     // The game holds the guard while it runs, so that a second launcher does not start it again.
     handWindowGuardToNextProcess(window);
-    if (!CreateProcessW(programFolderPathW(gameFileName), gameCommandLine, nullptr, nullptr, FALSE,
-                        0, nullptr, nullptr, nullptr, &gameProcessInfo)) {
-        addReasonToNextBox(lastSystemError());
-        showErrorBox(gameFileName, "CreateProcess", MB_OK);
-        // Ends at once: the window and its marker go with the process.
+    if (!CreateProcessW(programFolderPathW(gameFileName), gameArguments.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, nullptr, &gameProcessInfo)) {
+        reportFailure("CreateProcess", lastSystemError());
         return kExitStartFailed;
     }
     handWindowGuardTo(gameProcessInfo);

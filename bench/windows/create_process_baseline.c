@@ -6,7 +6,7 @@
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 64;
     wchar_t commandLine[32768];
-    wsprintfW(commandLine, L"\"%s\" -launched", argv[1]);
+    wsprintfW(commandLine, L"\"%s\"", argv[1]);
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process;
     if (!CreateProcessW(argv[1], commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup,

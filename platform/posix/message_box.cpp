@@ -3,10 +3,12 @@
 // first desktop dialog program that can show one.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -80,7 +82,7 @@ bool runDialogProgram(std::vector<std::string> arguments, const std::string& inp
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool showDialog(const std::string& caption, const std::string& text) {
+bool showAnyDialog(const std::string& caption, const std::string& text) {
     return showSdlDialog(caption, text) ||
            runDialogProgram(
                {"zenity", "--info", "--no-markup", "--title", caption, "--text", text}) ||
@@ -90,6 +92,32 @@ bool showDialog(const std::string& caption, const std::string& text) {
            runDialogProgram({"xmessage", "-title", caption, "-buttons", "OK:0", "-default", "OK",
                              "-center", "-file", "-"},
                             text);
+}
+
+// Ends the box's process group: what shows the box goes with whoever asked for it.
+void endBoxGroup(int) {
+    kill(0, SIGKILL);
+}
+
+// Shown from a child of ours that keeps only the standard streams, in a process group of its own
+// that ends when we do: SDL shows its dialog from a forked process of its own, which would
+// otherwise hold our descriptors (a window's marker among them) for as long as the box shows,
+// even after we have been killed. Returns when the box has been closed (or none could be shown).
+void showDialog(const std::string& caption, const std::string& text) {
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        closefrom(3);
+        setpgid(0, 0);
+        std::signal(SIGTERM, endBoxGroup);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(0);
+        showAnyDialog(caption, text);
+        _exit(0);
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace

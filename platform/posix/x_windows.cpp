@@ -19,6 +19,7 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 #include <vector>
 
 #include "ascii_fold.h"
+#include "bounded_question.h"
 #include "run_time_library.h"
 
 namespace pocketlaunch::detail {
@@ -139,34 +140,62 @@ class Display {
         return result;
     }
 
-    // Every root window's children, and the clients a window manager lists (its frames hold
-    // them one level down).
-    std::vector<xcb_window_t> topLevelWindows(xcb_atom_t clientList) {
+    // Every root window's children, the clients a window manager lists, and the clients inside
+    // the frames of one that lists none.
+    std::vector<xcb_window_t> topLevelWindows(xcb_atom_t clientList, xcb_atom_t wmState) {
         std::vector<xcb_window_t> roots;
         for (xcb_screen_iterator_t screen = xcb_.roots(xcb_.getSetup(connection_)); screen.rem > 0;
              xcb_.nextScreen(&screen)) {
             roots.push_back(screen.data->root);
         }
-        std::vector<xcb_query_tree_cookie_t> trees;
-        for (xcb_window_t root : roots) trees.push_back(xcb_.queryTree(connection_, root));
         std::vector<PropertyReply> lists = properties(roots, clientList, XCB_ATOM_WINDOW);
-        std::vector<xcb_window_t> windows;
-        for (xcb_query_tree_cookie_t cookie : trees) {
-            std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
-                xcb_.queryTreeReply(connection_, cookie, nullptr));
-            if (tree == nullptr) continue;
-            const xcb_window_t* children = xcb_.treeChildren(tree.get());
-            windows.insert(windows.end(), children, children + xcb_.treeChildrenLength(tree.get()));
-        }
+        std::vector<xcb_window_t> windows = children(roots);
         for (const PropertyReply& list : lists) {
             if (list == nullptr || list->format != 32) continue;
             const auto* clients = static_cast<const xcb_window_t*>(xcb_.propertyValue(list.get()));
             windows.insert(windows.end(), clients,
                            clients + xcb_.propertyValueLength(list.get()) / 4);
         }
+        std::vector<xcb_window_t> framed = clientsInFrames(windows, wmState);
+        windows.insert(windows.end(), framed.begin(), framed.end());
         std::sort(windows.begin(), windows.end());
         windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
         return windows;
+    }
+
+    // The children of each window, asked for together.
+    std::vector<xcb_window_t> children(const std::vector<xcb_window_t>& parents) {
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (xcb_window_t parent : parents) trees.push_back(xcb_.queryTree(connection_, parent));
+        std::vector<xcb_window_t> found;
+        for (xcb_query_tree_cookie_t cookie : trees) {
+            std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
+                xcb_.queryTreeReply(connection_, cookie, nullptr));
+            if (tree == nullptr) continue;
+            const xcb_window_t* first = xcb_.treeChildren(tree.get());
+            found.insert(found.end(), first, first + xcb_.treeChildrenLength(tree.get()));
+        }
+        return found;
+    }
+
+    // A window manager puts WM_STATE on each client window it manages, which lies inside a frame
+    // of its own a level or a few down: below each top-level window without it, the nearest
+    // windows that carry it, searched level by level.
+    std::vector<xcb_window_t> clientsInFrames(const std::vector<xcb_window_t>& topLevels,
+                                              xcb_atom_t wmState) {
+        constexpr int kFrameDepth = 3;
+        std::vector<xcb_window_t> clients;
+        if (wmState == XCB_ATOM_NONE) return clients;
+        std::vector<xcb_window_t> level = topLevels;
+        for (int depth = 0; depth <= kFrameDepth && !level.empty(); ++depth) {
+            std::vector<PropertyReply> states = properties(level, wmState, XCB_ATOM_ANY);
+            std::vector<xcb_window_t> unmanaged;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                (states[i] != nullptr ? clients : unmanaged).push_back(level[i]);
+            }
+            level = depth < kFrameDepth ? children(unmanaged) : std::vector<xcb_window_t>{};
+        }
+        return clients;
     }
 
     // One property of each window, asked for together; null where a window has none of it.
@@ -208,18 +237,14 @@ std::string_view classPart(std::string_view wmClass) {
     return rest.substr(0, rest.find('\0'));
 }
 
-}  // namespace
-
-bool xWindowExists(LPCWSTR className, LPCWSTR title) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || name[0] == 0) return false;
+bool windowOnDisplay(LPCWSTR className, LPCWSTR title) {
     const Xcb* xcb = loadXcb();
     if (xcb == nullptr) return false;
     Display display(*xcb);
     if (!display.reached()) return false;
     std::vector<xcb_atom_t> atoms =
-        display.atoms({"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING"});
-    std::vector<xcb_window_t> windows = display.topLevelWindows(atoms[0]);
+        display.atoms({"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE"});
+    std::vector<xcb_window_t> windows = display.topLevelWindows(atoms[0], atoms[3]);
 
     std::vector<PropertyReply> classes =
         display.properties(windows, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -240,6 +265,16 @@ bool xWindowExists(LPCWSTR className, LPCWSTR title) {
         if (shown != nullptr && nameIs(title, display.text(shown), utf8)) return true;
     }
     return false;
+}
+
+}  // namespace
+
+// libxcb waits as long as the server takes: a stopped server, or a socket that takes the
+// connection and never answers, would hold the launcher for good.
+bool xWindowExists(LPCWSTR className, LPCWSTR title) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == 0) return false;
+    return askWithin(kXLookUpLimit, [&] { return windowOnDisplay(className, title); });
 }
 
 }  // namespace pocketlaunch::detail

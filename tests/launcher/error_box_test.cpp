@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -71,20 +72,22 @@ std::string findWindow(const std::string& title) {
 
 using ErrorBoxTest = LauncherFixture;
 
+// Both kinds of box: SDL's, and a dialog program where SDL's cannot be shown (only the server's
+// two built-in fonts, none of which SDL's dialog asks for).
+struct BoxKind {
+    const char* what;
+    std::vector<std::string> screenOptions;
+};
+const BoxKind kBoxKinds[] = {
+    {"SDL's dialog", {}},
+    {"a dialog program where SDL's cannot be shown", {"-fp", "built-ins"}},
+};
+
 TEST_F(ErrorBoxTest, FileNotFoundBoxIsShownWithItsTextAndClosedWithOk) {
     if (const std::string why = toolsMissing({"Xvfb", "xdotool", "xwd"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    struct Case {
-        const char* what;
-        std::vector<std::string> screenOptions;
-    };
-    const Case cases[] = {
-        {"SDL's dialog", {}},
-        // Only the server's two built-in fonts: SDL's dialog finds none it asks for.
-        {"a dialog program where SDL's cannot be shown", {"-fp", "built-ins"}},
-    };
-    for (const Case& c : cases) {
+    for (const BoxKind& c : kBoxKinds) {
         SCOPED_TRACE(c.what);
         {
             VirtualDisplay display("640x480x24", c.screenOptions);
@@ -105,6 +108,33 @@ TEST_F(ErrorBoxTest, FileNotFoundBoxIsShownWithItsTextAndClosedWithOk) {
             EXPECT_EQ(errors(), "file not found: install.dat: No such file or directory\n");
         }
         for (pid_t pid : childProcesses()) killChild(pid);
+    }
+}
+
+// Whatever shows the box must not keep the guard once the launcher is gone.
+TEST_F(ErrorBoxTest, LauncherKilledWhileItsBoxShowsLeavesTheNextOneFree) {
+    if (const std::string why = toolsMissing({"Xvfb", "xdotool"}); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const BoxKind& c : kBoxKinds) {
+        SCOPED_TRACE(c.what);
+        {
+            VirtualDisplay display("640x480x24", c.screenOptions);
+            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+            display.makeCurrent();
+            StartedProgram launcher = startLauncher();
+            ASSERT_FALSE(findWindow("file not found").empty());
+            kill(launcher.pid, SIGKILL);
+            ASSERT_TRUE(waitForExit(launcher.pid, 20).has_value());
+
+            installProgram(POCKETLAUNCH_PROCESS_PROBE, folder_.path(), "install.dat");
+            EXPECT_EQ(waitForExit(startLauncher().pid, 20), kExitSuccess);
+            ProbeReport game = waitForProbeReport(folder_.path());
+            EXPECT_GT(game.pid, 0);
+        }
+        for (pid_t pid : childProcesses()) killChild(pid);
+        std::filesystem::remove(folder_ / "install.dat");
+        std::filesystem::remove(folder_ / "probe_report.txt");
     }
 }
 

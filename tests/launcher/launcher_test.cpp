@@ -1,13 +1,17 @@
 // Runs the real launcher, copied into a temporary program folder, with process_probe as its game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/game_arguments.h"
 #include "launcher/win_main.h"
 #include "platform/windows_ce.h"
 #include "tests/launcher/launcher_fixture.h"
@@ -42,6 +47,13 @@ std::vector<std::string> gameArguments(const std::string& path) {
     std::istringstream words(POCKETLAUNCH_GAME_ARGUMENTS);
     for (std::string word; words >> word;) arguments.push_back(word);
     return arguments;
+}
+
+// What the launcher wrote to the program folder's error log after its header line.
+std::string loggedFailure(const fs::path& folder) {
+    std::string log = readHostFile(folder / "gerr.log");
+    std::size_t header = log.find('\n');
+    return header == std::string::npos ? log : log.substr(header + 1);
 }
 
 // Where a process's descriptor leads.
@@ -136,6 +148,7 @@ TEST_F(LauncherTest, GameFileWithoutContentIsReportedAtOnceAndNothingStarts) {
         ASSERT_TRUE(exitCode.has_value()) << processStatus(launcher.pid);
         EXPECT_EQ(*exitCode, kExitGameFileMissing);
         EXPECT_EQ(errors(), std::string("file not found: install.dat: ") + c.reason + "\n");
+        EXPECT_EQ(loggedFailure(folder_.path()), errors());
         EXPECT_TRUE(childProcesses().empty());
         EXPECT_FALSE(launcherWindowExists());
     }
@@ -185,6 +198,7 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     fs::permissions(folder_ / "install.dat", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
     EXPECT_EQ(errors(), "CreateProcess: install.dat: Permission denied\n");
+    EXPECT_EQ(loggedFailure(folder_.path()), errors());
     EXPECT_TRUE(childProcesses().empty());
 
     // A shell would run these lines; the launcher starts no shell.
@@ -192,7 +206,20 @@ TEST_F(LauncherTest, GameThatCannotBeStartedIsReported) {
     fs::permissions(folder_ / "install.dat", fs::perms::owner_all);
     EXPECT_EQ(runLauncher(), kExitStartFailed);
     EXPECT_EQ(errors(), "CreateProcess: install.dat: Exec format error\n");
+    EXPECT_EQ(loggedFailure(folder_.path()), errors());
     EXPECT_FALSE(fs::exists(folder_ / "shell_ran"));
+}
+
+TEST_F(LauncherTest, FailureInAFolderThatCannotBeWrittenLeavesNoLog) {
+    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (const std::string why = refusalMissing(Access::Create, (folder_ / "gerr.log").string());
+        !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(runLauncher(), kExitGameFileMissing);
+    EXPECT_EQ(errors(), "file not found: install.dat: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(folder_ / "gerr.log"));
+    fs::permissions(folder_.path(), fs::perms::owner_all);
 }
 
 TEST_F(LauncherTest, FolderNameWithABackslashIsNotTakenForAnotherFolder) {
@@ -350,13 +377,109 @@ TEST_F(LauncherTest, KilledGameReleasesTheGuard) {
     killChild(next.pid);
 }
 
-TEST_F(LauncherTest, EmptyCommandLineChosenAtBuildGivesTheGameNoArguments) {
+// launcher.ini's text replaces the build's, split as Windows splits a command line.
+TEST_F(LauncherTest, ArgumentsComeFromLauncherIniElseFromTheBuild) {
     installGame();
-    installProgram(POCKETLAUNCH_LAUNCHER_WITHOUT_ARGUMENTS, folder_.path(), "launcher");
-    ProbeReport game = launchGame();
-    ASSERT_GT(game.pid, 0);
-    EXPECT_EQ(game.arguments, std::vector<std::string>{(folder_ / "install.dat").string()});
-    killChild(game.pid);
+    installProgram(POCKETLAUNCH_LAUNCHER_WITH_ARGUMENTS, folder_.path(), "launcher");
+    const std::vector<std::string> built{"--built", "two words"};
+    struct Case {
+        const char* ini;  // nullptr: no launcher.ini
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {nullptr, built},
+        {"[other]\narguments=-x\n", built},
+        {"[launcher]\nwindowed=1\n", built},
+        {"[launcher]\narguments=\n", {}},
+        {"[Launcher]\r\nArguments = --level 3 \"two words\" a\\\"b\r\n",
+         {"--level", "3", "two words", "a\"b"}},
+        // Backslashes escape only before a quote, and only in pairs there.
+        {"[launcher]\narguments=a\\\\b \"c\\\\\" d\\\\\\\"e \"\"", {"a\\\\b", "c\\", "d\\\"e", ""}},
+        {"[launcher]\narguments=  \"open quote runs  to the end\n",
+         {"open quote runs  to the end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini != nullptr ? c.ini : "no launcher.ini");
+        fs::remove(folder_ / "launcher.ini");
+        if (c.ini != nullptr) std::ofstream(folder_ / "launcher.ini") << c.ini;
+        ProbeReport game = launchGame();
+        ASSERT_GT(game.pid, 0);
+        std::vector<std::string> expected{(folder_ / "install.dat").string()};
+        expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(game.arguments, expected);
+        killChild(game.pid);
+    }
+}
+
+TEST_F(LauncherTest, ArgumentsThatCannotBeUsedAreRefusedWholeAndNothingStarts) {
+    installGame();
+    struct Case {
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--level\t3", "launcher.ini: the arguments hold a control character"},
+        {"--level \x1b[2J", "launcher.ini: the arguments hold a control character"},
+        {std::string(kCommandLineCapacity, 'x'),
+         "launcher.ini: the arguments are longer than 32508 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::ofstream(folder_ / "launcher.ini") << "[launcher]\narguments=" << c.arguments << "\n";
+        EXPECT_EQ(runLauncher(), kExitStartFailed);
+        EXPECT_EQ(errors(), std::string("CreateProcess: install.dat: ") + c.reason + "\n");
+        EXPECT_EQ(loggedFailure(folder_.path()), errors());
+        EXPECT_TRUE(childProcesses().empty());
+        EXPECT_FALSE(launcherWindowExists());
+    }
+}
+
+// An X display that takes connections and never answers: a listening socket where libxcb looks
+// for display :number first (an abstract socket, so no file is left behind).
+class SilentDisplay {
+  public:
+    SilentDisplay() {
+        for (int number = 600; number < 700 && socket_ < 0; ++number) {
+            int candidate = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(candidate, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(candidate, 8) == 0) {
+                socket_ = candidate;
+                name_ = ":" + std::to_string(number);
+            } else {
+                close(candidate);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (socket_ >= 0) close(socket_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+  private:
+    int socket_ = -1;
+    std::string name_;
+};
+
+TEST_F(LauncherTest, DisplayThatNeverAnswersHoldsTheGameBackOnlyAMoment) {
+    installGame();
+    SilentDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no free display number";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    StartedProgram launcher = startLauncher();
+    // The look-up gives up after a second; waiting forever for the server is the fault.
+    ProbeReport game = waitForProbeReport(folder_.path(), 2);
+    EXPECT_GT(game.pid, 0);
+    EXPECT_EQ(waitForExit(launcher.pid, 20), kExitSuccess);
+    EXPECT_EQ(errors(), "");
+    if (game.pid > 0) killChild(game.pid);
 }
 
 // Real X windows on a virtual display, made by a program that no launcher started.
@@ -372,11 +495,13 @@ class LauncherOnDisplayTest : public LauncherTest {
         display_.makeCurrent();
     }
 
-    // A window of that class and those titles ("-" for none) while the result lives.
+    // A window of that class and those titles ("-" for none) while the result lives; when
+    // managed, once a window manager has taken it in.
     StartedProgram showWindow(const std::string& className, const std::string& netTitle,
-                              const std::string& title) {
-        StartedProgram window =
-            startProgram(POCKETLAUNCH_X_WINDOW_TOOL, {className, netTitle, title}, Streams::Piped);
+                              const std::string& title, bool managed = false) {
+        std::vector<std::string> arguments{className, netTitle, title};
+        if (managed) arguments.push_back("managed");
+        StartedProgram window = startProgram(POCKETLAUNCH_X_WINDOW_TOOL, arguments, Streams::Piped);
         EXPECT_EQ(readLine(window.output), "ready");
         return window;
     }
@@ -412,6 +537,35 @@ TEST_F(LauncherOnDisplayTest, WindowOfClassAndTitleGameKeepsTheLauncherOut) {
         close(window.input);
         EXPECT_EQ(waitForExit(window.pid), 0);
     }
+}
+
+// twm puts each client window into a frame of its own and names none of them in
+// _NET_CLIENT_LIST: the client is the frame's child that carries WM_STATE.
+TEST_F(LauncherOnDisplayTest, WindowInAFrameOfAManagerWithoutEwmhCounts) {
+    if (const std::string why = toolsMissing({"twm"}); !why.empty()) GTEST_SKIP() << why;
+    installGame();
+    // Its default fonts are not on every X server, the server's own "fixed" is; and it places
+    // new windows itself rather than wait for a click.
+    const fs::path settings = logs_ / "twmrc";
+    std::ofstream(settings) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                               "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n"
+                               "RandomPlacement\nNoGrabServer\n";
+    StartedProgram manager = startProgram(findTool("twm"), {"-f", settings.string()},
+                                          Streams::Inherited, (logs_ / "twm.txt").string());
+    const std::pair<const char*, bool> titles[] = {{"game", true}, {"other", false}};
+    for (const auto& [title, keepsOut] : titles) {
+        SCOPED_TRACE(title);
+        StartedProgram window = showWindow("game", title, title, true);
+        fs::remove(folder_ / "probe_report.txt");
+        EXPECT_EQ(runLauncher(), kExitSuccess);
+        EXPECT_EQ(errors(), "");
+        ProbeReport game = waitForProbeReport(folder_.path(), keepsOut ? 1 : 20);
+        EXPECT_EQ(game.pid > 0, !keepsOut);
+        if (game.pid > 0) killChild(game.pid);
+        close(window.input);
+        EXPECT_EQ(waitForExit(window.pid), 0);
+    }
+    killChild(manager.pid);
 }
 
 TEST_F(LauncherOnDisplayTest, WithoutADisplayOnlyMarkersCount) {

@@ -2,8 +2,9 @@
 # The Windows launcher under Wine on a virtual display: it starts the game, which outlives it and
 # keeps a second launcher out while it runs, from program folders named in several scripts, where
 # the library's files work as well; a second launcher while the first one's hidden window exists
-# starts nothing; a missing, empty or unstartable game shows its box, found here by its caption,
-# and gives its exit code; a fault under the crash guard gives 70.
+# starts nothing; the game gets launcher.ini's arguments, else the build's; a missing, empty or
+# unstartable game, or arguments that cannot be used, show their box, found here by its caption,
+# give their exit code and leave the reason in gerr.log; a fault under the crash guard gives 70.
 # Usage: launcher_under_wine.sh launcher.exe game_probe.exe crash_guard_probe.exe
 #        program_folder_probe.exe picture.jpg scratch-folder game-command-line
 set -uo pipefail
@@ -42,9 +43,10 @@ press_return() {
 }
 
 # Runs the launcher in folder, expects the box with caption, presses its button and checks the
-# exit code.
+# exit code and the line in the error log: the caption, the file, then the reason (REASON when
+# set, else any; no log when UNLOGGED is set).
 expect_box() {
-    local what=$1 folder=$2 caption=$3 code=$4 box status
+    local what=$1 folder=$2 caption=$3 code=$4 box status logged
     wine "$folder/launcher.exe" &
     local pid=$!
     if box=$(find_box "$caption"); then
@@ -55,6 +57,12 @@ expect_box() {
     wait "$pid"
     status=$?
     [ "$status" -eq "$code" ] || fail "$what: exit code $status, expected $code"
+    logged=$(tr -d '\r' <"$folder/gerr.log" 2>/dev/null | sed -n 2p)
+    if [ -n "${UNLOGGED:-}" ]; then
+        [ -z "$logged" ] || fail "$what: logged \"$logged\" where the folder cannot be named"
+    elif [[ $logged != "$caption: install.dat: "${REASON:-?}* ]]; then
+        fail "$what: logged \"$logged\""
+    fi
 }
 
 wait_for_file() {
@@ -67,9 +75,9 @@ wait_for_file() {
 
 # The game starts with the fixed command line and runs on after the launcher has ended; a box
 # in its place is a failure, dismissed so that the checks go on.
-# After the quoted program name, the build's command line, if any.
-expected_command='"'
-[ -n "$game_arguments" ] && expected_command="\" $game_arguments"
+# After the quoted program path, the build's arguments, if any.
+expected_command='\install.dat"'
+[ -n "$game_arguments" ] && expected_command+=" $game_arguments"
 expect_start() {
     local what=$1 folder=$2 status box
     wine "$folder/launcher.exe" &
@@ -136,13 +144,25 @@ else
     fail "start: the game did not start"
 fi
 
+# launcher.ini's arguments follow the quoted path as written.
+folder=$(program_folder "$game")
+printf '[launcher]\r\narguments=--level 3\r\n' >"$folder/launcher.ini"
+expected_command='\install.dat" --level 3' expect_start "arguments from launcher.ini" "$folder"
+started=$(tr -d '\r' <"$folder/game_started.txt" 2>/dev/null)
+[ "$started" == "\"$(winepath -w "$folder")\\install.dat\" --level 3" ] ||
+    fail "arguments from launcher.ini: command line $started"
+folder=$(program_folder "$game")
+printf '[launcher]\r\narguments=--level\t3\r\n' >"$folder/launcher.ini"
+REASON="launcher.ini: the arguments hold a control character" \
+    expect_box "arguments with a control character" "$folder" "CreateProcess" 71
+
 # A folder whose UTF-8 name is too long for the library's 260-byte paths while its UTF-16 name
 # fits the system's 260 characters: the game is refused as missing, never looked for under a
 # cut path. Two names of 60 letters of 3 bytes each, under a short enough scratch folder.
 long_name=$(printf '游%.0s' $(seq 60))
 if [ "${#scratch}" -lt 100 ]; then
     mkdir -p "$scratch/$long_name"
-    expect_box "folder too long for UTF-8" \
+    UNLOGGED=1 expect_box "folder too long for UTF-8" \
         "$(FOLDER_NAME="$long_name/$long_name" program_folder "$game")" "file not found" 66
 else
     echo "skipped the folder too long for UTF-8: the scratch folder's path is too long itself"

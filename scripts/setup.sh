@@ -29,8 +29,9 @@ package=("${demo[@]}" icoutils dpkg-dev file)
 # the box's fallback; xdotool finds and closes the box, and xwd (x11-apps) photographs it and the
 # picture window; ImageMagick turns the photograph of the Windows picture window into a PPM.
 # pkg-config finds inih for the benchmarks and feeds the package self-test's pkg-config consumer.
+# twm frames windows without EWMH, for the launcher's look-up inside frames.
 test=("${package[@]}" pkg-config clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind
-      python3 xvfb x11-apps x11-utils xfonts-base xdotool imagemagick
+      python3 xvfb x11-apps x11-utils xfonts-base xdotool imagemagick twm
       libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev)
 # googletest brings the sources that build-windows-deps.sh cross-builds; dpkg-dev unpacks
 # libjpeg-turbo's source package.

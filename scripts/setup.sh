@@ -9,6 +9,7 @@
 #            then cross-builds its libraries
 #   arm64    the aarch64 cross build with Debian's :arm64 libraries, its tests under qemu
 #            (adds the arm64 architecture and lets the kernel start aarch64 programs)
+#   armhf    the same for 32-bit ARM (hard float) with Debian's :armhf libraries
 #   all      every part above
 #   fresh-system  debootstrap, for ./scripts/test-in-fresh-system.sh (not in all: the fresh
 #            system itself does not need it)
@@ -17,7 +18,7 @@ set -euo pipefail
 here=$(dirname "$0")
 
 usage() {
-  echo "usage: $0 [--list] demo|package|test|windows|arm64|all|fresh-system..." >&2
+  echo "usage: $0 [--list] demo|package|test|windows|arm64|armhf|all|fresh-system..." >&2
   exit 2
 }
 
@@ -37,26 +38,34 @@ test=("${package[@]}" pkg-config clang libclang-rt-14-dev libgtest-dev libgmock-
 # libjpeg-turbo's source package.
 windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          binutils-mingw-w64-x86-64 nasm googletest dpkg-dev wine wine64 xvfb)
-arm64=(cmake make pkg-config g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
-       libjpeg62-turbo-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libsdl2-2.0-0:arm64
-       libxcb1-dev:arm64 libstdc++6:arm64 libgcc-s1:arm64)
+# A cross build: Debian's cross compiler, qemu, and the target's own libraries, among them the
+# C++ run-time that every test program loads under qemu (the cross compiler's copy lies outside
+# the emulated system's library path). SDL2's library serves the demo and the picture window.
+cross_part() {  # ARCHITECTURE GNU-TRIPLET
+  printf '%s\n' cmake make pkg-config "g++-$2" qemu-user qemu-user-binfmt
+  printf "%s:$1\n" libjpeg62-turbo-dev libgtest-dev libgmock-dev libsdl2-2.0-0 libxcb1-dev \
+    libstdc++6 libgcc-s1
+}
+mapfile -t arm64 < <(cross_part arm64 aarch64-linux-gnu)
+mapfile -t armhf < <(cross_part armhf arm-linux-gnueabihf)
 fresh_system=(debootstrap)
 
 list_only=
 [ "${1:-}" = --list ] && { list_only=1; shift; }
 [ $# -gt 0 ] || usage
 wanted=()
+foreign=()
 for part in "$@"; do
   case $part in
-    demo | package | test | windows | arm64) parts=("$part") ;;
+    demo | package | test | windows | arm64 | armhf) parts=("$part") ;;
     fresh-system) parts=(fresh_system) ;;
-    all) parts=(demo package test windows arm64) ;;
+    all) parts=(demo package test windows arm64 armhf) ;;
     *) usage ;;
   esac
   for p in "${parts[@]}"; do
     declare -n list=$p
     wanted+=("${list[@]}")
-    [ "$p" = arm64 ] && with_arm64=1
+    case $p in arm64 | armhf) foreign+=("$p") ;; esac
   done
 done
 if [ -n "$list_only" ]; then
@@ -64,9 +73,9 @@ if [ -n "$list_only" ]; then
   exit 0
 fi
 
-if [ -n "${with_arm64:-}" ]; then
-  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-fi
+for arch in "${foreign[@]}"; do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+done
 
 missing=()
 for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
@@ -79,6 +88,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -n "${with_arm64:-}" ]; then
-  "$here/register_aarch64_binfmt.sh"
-fi
+# qemu's names of the processors.
+declare -A qemu_name=([arm64]=aarch64 [armhf]=arm)
+for arch in "${foreign[@]}"; do
+  "$here/register_qemu_binfmt.sh" "${qemu_name[$arch]}"
+done

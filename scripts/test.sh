@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: plain, then under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then cross-built for aarch64 under qemu, then
-# the memcheck tests under valgrind, then each fuzz target for a short smoke, then the Windows
-# build's tests under Wine. The debug run
-# includes the package self-test (ctest label package: install, consumers, packages), all inside
-# the build folder.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then cross-built for aarch64 and for 32-bit ARM
+# under qemu, then the memcheck tests under valgrind, then each fuzz target for a short smoke,
+# then the Windows build's tests under Wine. The debug run includes the package self-test (ctest
+# label package: install, consumers, packages), all inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI
@@ -28,10 +27,12 @@ done
 stage "the libraries define no internal name in the global namespace"
 ./scripts/check_symbols.sh build/debug
 
-stage "linux-arm64: cross-built, every test run through qemu"
-cmake --preset linux-arm64 >/dev/null
-cmake --build --preset linux-arm64
-ctest --preset linux-arm64 -j2
+for preset in linux-arm64 linux-armhf; do
+  stage "$preset: cross-built, every test run through qemu"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j2
+done
 
 stage "memcheck: settings and launcher tests under valgrind"
 ctest --preset debug -j2 -L memcheck

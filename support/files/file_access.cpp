@@ -23,11 +23,10 @@ int closeFile(std::FILE* file) {
 
 long fileSize(std::FILE* file) {
     if (file == nullptr) return 0;
-    long position = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, position, SEEK_SET);
-    return size < 0 ? 0 : size;
+    // Measured in 64 bits; where long has 32 (Windows, 32-bit Linux) a larger file has no size,
+    // as when ftell fails. Whole-file reads measure in 64 bits themselves.
+    long long size = pocketlaunch::detail::platformFileSize(file);
+    return size < 0 || size > LONG_MAX ? 0 : static_cast<long>(size);
 }
 
 void seekFile(std::FILE* file, long offset) {
@@ -48,7 +47,7 @@ int readWholeFile(const char* name, unsigned char** buffer) {
     if (buffer == nullptr) return 0;
     std::FILE* file = openFile(name, kOpenRead);
     if (file == nullptr) return 0;
-    long size = fileSize(file);
+    long long size = pocketlaunch::detail::platformFileSize(file);
     // A file whose size an int cannot count is treated like an unreadable one.
     if (size <= 0 || size > INT_MAX) {
         closeFile(file);

@@ -18,8 +18,9 @@ SettingsFileText readSettingsFileText(const char* file) {
         if (fileMissing(file) == 0) read.problem = SettingsFailure::FileUnreadable;
         return read;
     }
-    long size = fileSize(stream);
-    bool fits = size <= INT_MAX;
+    // In 64 bits: a file past what a long holds is unreadable, never empty.
+    long long size = platformFileSize(stream);
+    bool fits = size >= 0 && size <= INT_MAX;
     if (size > 0 && fits) {
         read.text = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
         read.size = readFromFile(stream, read.text, static_cast<int>(size));

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +128,23 @@ TEST_F(FileAccess, FileSizeKeepsThePosition) {
     readFromFile(file, &byte, 1);
     EXPECT_EQ(byte, '3');
     closeFile(file);
+}
+
+TEST_F(FileAccess, FilesPastTwoAndFourGibibytesAreNeverTakenForSmallOnes) {
+    for (std::uintmax_t size : {(std::uintmax_t{2} << 30) + 5, (std::uintmax_t{4} << 30) + 5}) {
+        const std::string file = relative + "/huge.dat";
+        writeHostFile(folder + "/huge.dat", "");
+        std::filesystem::resize_file(folder + "/huge.dat", size);  // sparse
+        std::FILE* stream = openFile(file.c_str(), kOpenRead);
+        ASSERT_NE(stream, nullptr);
+        // Exact where long holds it, else none.
+        EXPECT_EQ(static_cast<std::uintmax_t>(fileSize(stream)),
+                  size > static_cast<std::uintmax_t>(LONG_MAX) ? 0 : size);
+        closeFile(stream);
+        unsigned char* buffer = nullptr;
+        EXPECT_EQ(readWholeFile(file.c_str(), &buffer), 0) << size;
+        EXPECT_EQ(buffer, nullptr);
+    }
 }
 
 TEST_F(FileAccess, NullHandlesAndZeroCountsDoNothing) {

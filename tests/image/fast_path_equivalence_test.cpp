@@ -204,9 +204,9 @@ TEST(VectorPaths, BestPathIsTakenUnlessTheEnvironmentCapsIt) {
         EXPECT_EQ(activeVectorPath(), paths.front());
     }
 #if defined(POCKETLAUNCH_SIMD_NEON)
-    // Every aarch64 processor has NEON.
+    // Every aarch64 processor has NEON, and the 32-bit ARM build asks for it.
     EXPECT_EQ(paths.front(), VectorPath::Neon);
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) || defined(__arm__)
     FAIL() << "no NEON paths were built";
 #endif
 }

@@ -41,8 +41,8 @@ int gatedOpenat(const char* name, int folder, const char* path, int flags, mode_
 
 }  // namespace
 
-// Both names: built with _FILE_OFFSET_BITS=64 (a distribution's build flags, any 32-bit
-// system), glibc's headers turn the launcher's openat, fortified or not, into a call of
+// Both names: built with _FILE_OFFSET_BITS=64 (a distribution's build flags, our own on any
+// 32-bit system), glibc's headers turn the launcher's openat, fortified or not, into a call of
 // openat64; otherwise it calls openat. On 64-bit glibc the two are one function under two names.
 extern "C" int openat(int folder, const char* path, int flags, ...) {
     va_list rest;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD SCRATCH [fortify]: makes the packages of the build tree BUILD with cpack,
-# unpacks the .deb files into a scratch root (dpkg -x) and checks what lies where, the packages'
-# fields and dependencies, the tarball, that the packaged launcher is stripped and hardened
+# check_deb.sh BUILD SCRATCH ARCHITECTURE [fortify]: makes the packages of the build tree BUILD
+# with cpack, unpacks the .deb files into a scratch root (dpkg -x) and checks what lies where, the
+# packages' fields (their Debian ARCHITECTURE among them) and dependencies, the tarball, that the packaged launcher is stripped and hardened
 # (fortified too where the build is optimised: check_hardening.sh) and that it runs.
 set -euo pipefail
-build=$1 scratch=$2 fortify=${3:-}
+build=$1 scratch=$2 architecture=$3 fortify=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch/unpacked"
@@ -87,6 +87,8 @@ grep -q 'libjpeg-dev' <<<"$(dpkg-deb --field "$dev" Depends)" \
   || fail "pocketlaunch-dev does not depend on libjpeg-dev"
 
 for deb in "$runtime" "$dev"; do
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$architecture" ] \
+    || fail "$(basename "$deb"): Architecture is not $architecture"
   [[ $(dpkg-deb --field "$deb" Maintainer) =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] \
     || fail "$(basename "$deb"): no name and address in Maintainer"
 done

@@ -37,9 +37,9 @@ int callAbort(void*) {
 }
 
 // Deeper than any stack; volatile, so that the compiler cannot cut the recursion short.
-volatile long recursionLimit = 1L << 40;
+volatile std::int64_t recursionLimit = std::int64_t{1} << 40;
 
-__attribute__((noinline)) int recurseDeeply(volatile char* previous, long depth) {
+__attribute__((noinline)) int recurseDeeply(volatile char* previous, std::int64_t depth) {
     volatile char frame[1024];
     frame[0] = previous != nullptr ? previous[0] : 1;
     if (depth == recursionLimit) return frame[0];

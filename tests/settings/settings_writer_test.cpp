@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -173,6 +174,17 @@ TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached)
     std::filesystem::create_directories(path("no/such/folder"));
     EXPECT_EQ(setSetting(f, "s", "j", "w"), 15);
     EXPECT_EQ(readHostFile(path("no/such/folder/x.ini")), "[s]\r\nj=w\r\nk=3\r\n");
+}
+
+TEST_F(SettingsWriter, AFileTooLargeToReadIsNeverReplaced) {
+    // Sparse, past what an int counts, and past 4 GiB where a wrapped size would look small.
+    for (std::uintmax_t size : {(std::uintmax_t{2} << 30) + 5, (std::uintmax_t{4} << 30) + 5}) {
+        std::string file = fileWith("huge.ini", "[s]\r\nk=1\r\n");
+        std::filesystem::resize_file(path("huge.ini"), size);
+        EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsFailure::FileUnreadable) << size;
+        EXPECT_EQ(std::filesystem::file_size(path("huge.ini")), size);
+        releaseSettingsCache();
+    }
 }
 
 // Modes, owners and symbolic links are POSIX file properties.

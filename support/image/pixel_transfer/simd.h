@@ -1,5 +1,6 @@
 // The vector operations the row kernels are written against, one type per instruction set:
-// SSSE3 and AVX2 on x86 (chosen at run time), NEON on aarch64; the few AVX-512 VBMI kernels
+// SSSE3 and AVX2 on x86 (chosen at run time), NEON on aarch64 and 32-bit ARM built with it; the
+// few AVX-512 VBMI kernels
 // use their instructions directly. A vector holds `kGroups` groups
 // of 16 bytes; every operation except the group loads and stores works inside each group, so a
 // kernel written for one group runs unchanged on two. Each operation maps to one or two
@@ -20,7 +21,7 @@
 // Byte permutes across 64-byte vectors, for the kernels where they pay; the rest run AVX2's.
 #define POCKETLAUNCH_SIMD_AVX512VBMI 1
 #endif
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_NEON))
 #define POCKETLAUNCH_SIMD_NEON 1
 #include <arm_neon.h>
 #endif
@@ -254,7 +255,15 @@ struct NeonVectors {
     static Vector bitAnd(Vector a, Vector b) { return vandq_u8(a, b); }
     static Vector bitOr(Vector a, Vector b) { return vorrq_u8(a, b); }
     // A table look-up gives 0 for indices of 16 and above, kShuffleZero among them.
-    static Vector shuffleBytes(Vector v, Vector order) { return vqtbl1q_u8(v, order); }
+    static Vector shuffleBytes(Vector v, Vector order) {
+#ifdef __aarch64__
+        return vqtbl1q_u8(v, order);
+#else
+        const uint8x8x2_t table = {{vget_low_u8(v), vget_high_u8(v)}};
+        return vcombine_u8(vtbl2_u8(table, vget_low_u8(order)),
+                           vtbl2_u8(table, vget_high_u8(order)));
+#endif
+    }
     static Vector broadcast16(std::uint16_t value) {
         return vreinterpretq_u8_u16(vdupq_n_u16(value));
     }
@@ -269,19 +278,20 @@ struct NeonVectors {
     }
     static Vector multiplyHigh16(Vector a, Vector b) {
         const uint32x4_t low = vmull_u16(vget_low_u16(asLanes16(a)), vget_low_u16(asLanes16(b)));
-        const uint32x4_t high = vmull_high_u16(asLanes16(a), asLanes16(b));
-        return asBytes(vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)));
+        const uint32x4_t high =
+            vmull_u16(vget_high_u16(asLanes16(a)), vget_high_u16(asLanes16(b)));
+        return asBytes(vuzpq_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)).val[1]);
     }
     // The low byte of each lane: the lanes are below 256.
-    static Vector narrow16(Vector low, Vector high) { return vuzp1q_u8(low, high); }
+    static Vector narrow16(Vector low, Vector high) { return vuzpq_u8(low, high).val[0]; }
     static Vector widenLow8(Vector v) { return asBytes(vmovl_u8(vget_low_u8(v))); }
-    static Vector widenHigh8(Vector v) { return asBytes(vmovl_high_u8(v)); }
+    static Vector widenHigh8(Vector v) { return asBytes(vmovl_u8(vget_high_u8(v))); }
     static Vector pairSums8(Vector v) { return asBytes(vpaddlq_u8(v)); }
     static Vector lowHalves(Vector a, Vector b) {
-        return vreinterpretq_u8_u64(vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
+        return vcombine_u8(vget_low_u8(a), vget_low_u8(b));
     }
     static Vector highHalves(Vector a, Vector b) {
-        return vreinterpretq_u8_u64(vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
+        return vcombine_u8(vget_high_u8(a), vget_high_u8(b));
     }
 
     static Vector loadGroups(const void* bytes, std::ptrdiff_t) { return load16(bytes); }

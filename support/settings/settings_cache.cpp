@@ -7,6 +7,7 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 
 namespace pocketlaunch::detail {
@@ -45,6 +46,7 @@ SettingsSlot* findOrLoadSettingsFile(const char* file) {
 void emptySettingsSlot(SettingsSlot* slot) {
     std::free(slot->text);
     std::free(slot->savedText);
+    dropSettingsIndex(slot);
     slot->text = nullptr;
     slot->size = 0;
     slot->unreadable = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "support/files/ascii_case.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 
 namespace {
@@ -67,6 +68,8 @@ int matchNameNoCase(const SettingsSlot* slot, int* cursor, const char* name) {
 
 int findSectionBody(const SettingsSlot* slot, const char* section) {
     if (section == nullptr) return -1;
+    int indexed = pocketlaunch::detail::indexedSectionBody(slot, section);
+    if (indexed != pocketlaunch::detail::kSettingsNotIndexed) return indexed;
     int cursor = 0;
     skipCharSet(slot, &cursor, ' ', '\t', '\r', '\n');
     while (inside(slot, cursor)) {
@@ -82,6 +85,8 @@ int findSectionBody(const SettingsSlot* slot, const char* section) {
 
 int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
     if (key == nullptr) return -1;
+    int indexed = pocketlaunch::detail::indexedKeyValue(slot, bodyStart, key);
+    if (indexed != pocketlaunch::detail::kSettingsNotIndexed) return indexed;
     int cursor = bodyStart;
     skipCharSet(slot, &cursor, ' ', '\t', '\r', '\n');
     while (inside(slot, cursor)) {
@@ -106,7 +111,8 @@ void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int
 }
 
 const char* getSetting(const char* file, const char* section, const char* key) {
-    const SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
+    SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
+    pocketlaunch::detail::indexSettingsText(slot);
     int body = findSectionBody(slot, section);
     if (body < 0) return noSectionText;
     int value = findKeyValue(slot, body, key);

@@ -66,6 +66,11 @@ using pocketlaunch::detail::emptySettingsSlot;
 int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
     for (;; ++first, ++second) {
+        // Equal bytes need no fold: a name found again is mostly the same bytes.
+        if (*first == *second) {
+            if (*first == 0) return 0;
+            continue;
+        }
         // Folding keeps zero a zero; the bytes order as signed values.
         signed char a = static_cast<signed char>(pocketlaunch::detail::upperAscii(*first));
         signed char b = static_cast<signed char>(pocketlaunch::detail::upperAscii(*second));

@@ -164,14 +164,15 @@ const SettingsIndex* currentIndex(const SettingsSlot* slot) {
 }
 
 // The answer for name under header, -1 when the text holds none, or kSettingsNotIndexed when
-// name holds a byte of excluded, or ends in a blank where blankEnd is false.
-int lookUp(const SettingsIndex* index, int header, const char* name, const char* excluded,
+// unheld(byte) is true for a byte of name or, where blankEnd is false, name ends in a blank.
+template <typename Unheld>
+int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unheld,
            bool blankEnd) {
     std::uint32_t hash = hashSeed(header);
     int length = 0;
     for (; name[length] != 0; ++length) {
         unsigned char byte = static_cast<unsigned char>(name[length]);
-        if (std::strchr(excluded, byte) != nullptr) return kSettingsNotIndexed;
+        if (unheld(byte)) return kSettingsNotIndexed;
         hash = hashByte(hash, byte);
     }
     if (!blankEnd && length > 0 && isBlank(static_cast<unsigned char>(name[length - 1]))) {
@@ -226,7 +227,9 @@ int indexedSectionBody(const SettingsSlot* slot, const char* section) {
     const SettingsIndex* index = currentIndex(slot);
     if (index == nullptr) return kSettingsNotIndexed;
     // A ] or a line break in the name lets a match run past the header's first ] or its line.
-    return lookUp(index, kHeaderOfSection, section, "\r\n]", true);
+    return lookUp(
+        index, kHeaderOfSection, section,
+        [](unsigned char byte) { return isSettingsLineBreak(byte) || byte == ']'; }, true);
 }
 
 int indexedKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
@@ -237,7 +240,9 @@ int indexedKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
     const int* found = std::lower_bound(starts, end, bodyStart);
     if (found == end || *found != bodyStart) return kSettingsNotIndexed;
     // A key line's name is held up to its first =, without the blanks before it.
-    return lookUp(index, static_cast<int>(found - starts), key, "\r\n=", false);
+    return lookUp(
+        index, static_cast<int>(found - starts), key,
+        [](unsigned char byte) { return isSettingsLineBreak(byte) || byte == '='; }, false);
 }
 
 std::size_t settingsIndexBytes(const SettingsSlot* slot) {

@@ -20,14 +20,6 @@ bool holds(const SettingsSlot* slot, int position, char c) {
 
 }  // namespace
 
-namespace pocketlaunch::detail {
-
-bool isSettingsLineBreak(unsigned char byte) {
-    return byte == '\r' || byte == '\n';
-}
-
-}  // namespace pocketlaunch::detail
-
 namespace pocketlaunch {
 
 char settingsValueBuffer[kSettingsValueCapacity];

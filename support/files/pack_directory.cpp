@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
+#include "support/files/pack_index.h"
 
 namespace pocketlaunch {
 
@@ -30,6 +31,8 @@ bool fitsPackName(const char* name) {
 }
 
 int findPackIndex(const PackEntry* table, int count, const char* name) {
+    int indexed = pocketlaunch::detail::indexedPackFind(table, count, name);
+    if (indexed != pocketlaunch::detail::kPackNotIndexed) return indexed;
     if (table == nullptr) return -1;
     for (int i = 0; i < count; ++i) {
         if (packNamesEqual(table[i].fileName, name) == 0) return i;
@@ -61,6 +64,7 @@ void dropPackFilesOf(const std::FILE* archive) {
         if (packFiles[i].archive != archive) packFiles[kept++] = packFiles[i];
     }
     packFileCount = kept;
+    pocketlaunch::detail::packRecordsRearranged(packFiles, packFileCount);
 }
 
 }  // namespace
@@ -83,6 +87,7 @@ PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const cha
     if (table == nullptr || count == nullptr || *count >= capacity ||
         findPackIndex(table, *count, name) >= 0)
         return nullptr;
+    pocketlaunch::detail::packRecordHandedOut(table, *count);
     return &table[(*count)++];
 }
 
@@ -92,11 +97,13 @@ void removePackEntry(PackEntry* table, int* count, const char* name) {
     if (index < 0) return;
     for (int i = index; i + 1 < *count; ++i) table[i] = table[i + 1];
     --*count;
+    pocketlaunch::detail::packRecordRemoved(table, index);
 }
 
 void clearPackEntry(PackEntry* entry) {
     if (entry == nullptr) return;
     *entry = PackEntry{};
+    pocketlaunch::detail::packRecordCleared(entry);
 }
 
 PackEntry* addPackFile(const char* name, void* data, std::uint32_t size, std::FILE* archive,
@@ -105,6 +112,7 @@ PackEntry* addPackFile(const char* name, void* data, std::uint32_t size, std::FI
     PackEntry* entry = appendPackEntry(packFiles, &packFileCount, name);
     if (entry == nullptr) return nullptr;
     std::memcpy(entry->fileName, name, std::strlen(name) + 1);
+    pocketlaunch::detail::packRecordNamed(packFiles, static_cast<int>(entry - packFiles));
     entry->loadedData = data;
     entry->archive = archive;
     entry->dataOffset = dataOffset;

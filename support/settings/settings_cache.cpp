@@ -65,6 +65,8 @@ using pocketlaunch::detail::emptySettingsSlot;
 
 int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
+    // A name found again is mostly the same bytes, which the C runtime compares fastest.
+    if (std::strcmp(first, second) == 0) return 0;
     for (;; ++first, ++second) {
         // Equal bytes need no fold: a name found again is mostly the same bytes.
         if (*first == *second) {

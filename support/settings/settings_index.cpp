@@ -29,6 +29,7 @@ struct SettingsIndex {
     int headerCount;
     int* table;
     std::uint32_t mask;
+    int shift;  // 32 less the bits of a table position
 };
 
 namespace {
@@ -55,6 +56,11 @@ std::uint32_t hashText(const unsigned char* name, int length, int header) {
     std::uint32_t hash = hashSeed(header);
     for (int i = 0; i < length; ++i) hash = hashByte(hash, name[i]);
     return hash;
+}
+
+// The high bits of the hash times a constant pick the place: FNV's low bits mix too little.
+std::uint32_t placeOf(std::uint32_t hash, const SettingsIndex* index) {
+    return (hash * 2654435769u) >> index->shift;
 }
 
 bool sameFolded(const unsigned char* a, const unsigned char* b, int length) {
@@ -137,7 +143,7 @@ struct FillIndex {
     void add(int header, int start, int length, int answer) {
         const unsigned char* text = index->text;
         std::uint32_t hash = hashText(text + start, length, header);
-        std::uint32_t at = hash & index->mask;
+        std::uint32_t at = placeOf(hash, index);
         for (; index->table[at] >= 0; at = (at + 1) & index->mask) {
             const SettingsIndexEntry& held = index->entries[index->table[at]];
             if (held.hash == hash && held.header == header && held.nameLength == length &&
@@ -179,7 +185,7 @@ int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unhe
         return kSettingsNotIndexed;
     }
     const unsigned char* query = reinterpret_cast<const unsigned char*>(name);
-    for (std::uint32_t at = hash & index->mask; index->table[at] >= 0;
+    for (std::uint32_t at = placeOf(hash, index); index->table[at] >= 0;
          at = (at + 1) & index->mask) {
         const SettingsIndexEntry& held = index->entries[index->table[at]];
         if (held.hash == hash && held.header == header && held.nameLength == length &&
@@ -198,7 +204,8 @@ void indexSettingsText(SettingsSlot* slot) {
     CountNames count;
     walkNames(slot->text, slot->size, count);
     std::size_t tableLength = 2;
-    while (tableLength < 2 * static_cast<std::size_t>(count.entries)) tableLength *= 2;
+    int bits = 1;
+    for (; tableLength < 2 * static_cast<std::size_t>(count.entries); ++bits) tableLength *= 2;
     std::size_t bytes = sizeof(SettingsIndex) + count.entries * sizeof(SettingsIndexEntry) +
                         (count.headers + tableLength) * sizeof(int);
     auto* block = static_cast<unsigned char*>(std::malloc(bytes));
@@ -212,6 +219,7 @@ void indexSettingsText(SettingsSlot* slot) {
     index->headerCount = 0;
     index->table = index->bodyStarts + count.headers;
     index->mask = static_cast<std::uint32_t>(tableLength - 1);
+    index->shift = 32 - bits;
     std::fill(index->table, index->table + tableLength, -1);
     FillIndex fill{index};
     walkNames(slot->text, slot->size, fill);

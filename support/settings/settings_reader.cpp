@@ -1,6 +1,8 @@
 #include "support/settings/settings_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/files/ascii_case.h"
 #include "support/settings/settings_index.h"
@@ -96,8 +98,14 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int capacity) {
     if (cursor == nullptr || destination == nullptr) return;
     int copied = 0;
-    for (; inside(slot, *cursor) && !isSettingsLineBreak(slot->text[*cursor]); ++*cursor) {
-        if (copied < capacity - 1) destination[copied++] = static_cast<char>(slot->text[*cursor]);
+    if (inside(slot, *cursor)) {
+        int end = *cursor;
+        while (end < slot->size && !isSettingsLineBreak(slot->text[end])) ++end;
+        copied = std::clamp(end - *cursor, 0, std::max(capacity - 1, 0));
+        if (copied > 0) {
+            std::memcpy(destination, slot->text + *cursor, static_cast<std::size_t>(copied));
+        }
+        *cursor = end;
     }
     if (capacity > 0) destination[copied] = 0;
 }

@@ -171,8 +171,11 @@ TEST_F(PackDirectory, DataStartsEvenFromVersionTwoOn) {
 TEST_F(PackDirectory, RecordsAcrossTheReadBufferAreListedAtTheirPlaces) {
     std::vector<PackRecord> records;
     for (std::size_t size : {0, 1, 16370, 16383, 16384, 3, 70000, 5, 40000, 2}) {
-        records.push_back({"r" + std::to_string(records.size()) + std::string(records.size(), 'n'),
-                           std::string(size, static_cast<char>('a' + records.size()))});
+        // Built by appending: GCC 12 warns falsely on "literal" + std::string.
+        std::string name(1, 'r');
+        name += std::to_string(records.size());
+        name.append(records.size(), 'n');
+        records.push_back({name, std::string(size, static_cast<char>('a' + records.size()))});
     }
     std::string archive = writeArchive("big.pak", packArchive(2, records));
     openPack(archive.c_str());

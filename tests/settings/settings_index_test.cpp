@@ -30,8 +30,15 @@ struct IndexedText {
 
     // Every answer for section, and for key from every position a body could start at.
     void expectSameAnswers(const std::string& section, const std::string& key) const {
-        SCOPED_TRACE("text \"" + std::string(text.begin(), text.end()) + "\" section \"" +
-                     section + "\" key \"" + key + "\"");
+        // Built by appending: GCC 12 warns falsely on "literal" + std::string.
+        std::string trace = "text \"";
+        trace.append(text.begin(), text.end());
+        trace += "\" section \"";
+        trace += section;
+        trace += "\" key \"";
+        trace += key;
+        trace += '"';
+        SCOPED_TRACE(trace);
         EXPECT_EQ(findSectionBody(&indexed, section.c_str()),
                   findSectionBody(&scanned, section.c_str()));
         for (int body = 0; body <= indexed.size; ++body) {

@@ -63,7 +63,9 @@ std::uint32_t placeOf(std::uint32_t hash, const SettingsIndex* index) {
     return (hash * 2654435769u) >> index->shift;
 }
 
+// A name read again is mostly in the same case: equal bytes need no fold.
 bool sameFolded(const unsigned char* a, const unsigned char* b, int length) {
+    if (std::memcmp(a, b, static_cast<std::size_t>(length)) == 0) return true;
     for (int i = 0; i < length; ++i) {
         if (folded(a[i]) != folded(b[i])) return false;
     }
@@ -170,19 +172,15 @@ const SettingsIndex* currentIndex(const SettingsSlot* slot) {
 }
 
 // The answer for name under header, -1 when the text holds none, or kSettingsNotIndexed when
-// unheld(byte) is true for a byte of name or, where blankEnd is false, name ends in a blank.
+// unheld(byte) is true for a byte of name or, where blankEnd is false, name ends in a blank. No
+// name held has such a byte or end, so a name found needs no check.
 template <typename Unheld>
 int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unheld,
            bool blankEnd) {
     std::uint32_t hash = hashSeed(header);
     int length = 0;
     for (; name[length] != 0; ++length) {
-        unsigned char byte = static_cast<unsigned char>(name[length]);
-        if (unheld(byte)) return kSettingsNotIndexed;
-        hash = hashByte(hash, byte);
-    }
-    if (!blankEnd && length > 0 && isBlank(static_cast<unsigned char>(name[length - 1]))) {
-        return kSettingsNotIndexed;
+        hash = hashByte(hash, static_cast<unsigned char>(name[length]));
     }
     const unsigned char* query = reinterpret_cast<const unsigned char*>(name);
     for (std::uint32_t at = placeOf(hash, index); index->table[at] >= 0;
@@ -193,6 +191,10 @@ int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unhe
             return held.answer;
         }
     }
+    for (int i = 0; i < length; ++i) {
+        if (unheld(query[i])) return kSettingsNotIndexed;
+    }
+    if (!blankEnd && length > 0 && isBlank(query[length - 1])) return kSettingsNotIndexed;
     return -1;
 }
 

@@ -35,9 +35,9 @@ void writeArchive(int index, const std::string& bytes) {
 void expectIndexAnswersAsSearch(PackEntry (&copy)[kPackFileCapacity], const std::string& name) {
     PackEntry* inOrder = findPackEntry(copy, packFileCount, name.c_str());
     PackEntry* found = findPackEntry(packFiles, packFileCount, name.c_str());
-    fuzzCheck((found == nullptr ? -1 : found - packFiles) ==
-                  (inOrder == nullptr ? -1 : inOrder - copy),
-              "the index finds another listing than the search in order");
+    fuzzCheck(
+        (found == nullptr ? -1 : found - packFiles) == (inOrder == nullptr ? -1 : inOrder - copy),
+        "the index finds another listing than the search in order");
 }
 
 void expectListingsInsideArchives() {

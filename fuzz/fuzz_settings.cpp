@@ -79,9 +79,9 @@ void expectIndexAnswersAsScan(const char* file, const std::string& section,
     fuzzCheck(body == findSectionBody(&scanned, section.c_str()),
               "the index finds another section than the scan");
     for (int start : {body, 0, body + 1}) {
-        fuzzCheck(findKeyValue(slot, start, key.c_str()) ==
-                      findKeyValue(&scanned, start, key.c_str()),
-                  "the index finds another key than the scan");
+        fuzzCheck(
+            findKeyValue(slot, start, key.c_str()) == findKeyValue(&scanned, start, key.c_str()),
+            "the index finds another key than the scan");
     }
 }
 

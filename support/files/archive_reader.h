@@ -31,10 +31,10 @@ class ArchiveReader {
 
     static constexpr int kCapacity = 16384;
     std::FILE* archive_;
-    long long start_ = 0;       // the file position of buffer_[0]
+    long long start_ = 0;  // the file position of buffer_[0]
     int filled_ = 0;
     int at_ = 0;
-    long long streamAt_ = -1;   // where the stream stands, -1 when not known
+    long long streamAt_ = -1;  // where the stream stands, -1 when not known
     unsigned char buffer_[kCapacity];
 };
 

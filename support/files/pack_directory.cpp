@@ -76,8 +76,7 @@ bool readSize(pocketlaunch::detail::ArchiveReader& archive, std::uint32_t* size)
     return true;
 }
 
-void walkRecords(pocketlaunch::detail::ArchiveReader& archive, long long total,
-                 PackWalkMode mode) {
+void walkRecords(pocketlaunch::detail::ArchiveReader& archive, long long total, PackWalkMode mode) {
     unsigned char version = 0;
     if (!archive.readByte(&version)) return;
     // Positions are 64-bit, so no data size can wrap one back: every record moves forward.
@@ -96,7 +95,8 @@ void walkRecords(pocketlaunch::detail::ArchiveReader& archive, long long total,
         // nor can a listing hold an offset past 32 bits, here or further on.
         if (end > total || dataOffset > kMaxDataOffset) return;
         if (mode == WalkAdd) {
-            addPackFile(name, nullptr, size, archive.file(), static_cast<std::uint32_t>(dataOffset));
+            addPackFile(name, nullptr, size, archive.file(),
+                        static_cast<std::uint32_t>(dataOffset));
         } else if (mode == WalkRemove) {
             dropPackFile(name);
         }

@@ -110,7 +110,8 @@ void walkNames(const unsigned char* text, int size, Names& names) {
             continue;
         }
         header = -1;
-        const void* close = std::memchr(text + line + 1, ']', static_cast<std::size_t>(end - line - 1));
+        const void* close =
+            std::memchr(text + line + 1, ']', static_cast<std::size_t>(end - line - 1));
         if (close == nullptr) continue;
         int bodyStart = static_cast<int>(static_cast<const unsigned char*>(close) - text) + 1;
         names.header(line + 1, bodyStart - 1 - (line + 1), bodyStart);
@@ -175,8 +176,7 @@ const SettingsIndex* currentIndex(const SettingsSlot* slot) {
 // unheld(byte) is true for a byte of name or, where blankEnd is false, name ends in a blank. No
 // name held has such a byte or end, so a name found needs no check.
 template <typename Unheld>
-int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unheld,
-           bool blankEnd) {
+int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unheld, bool blankEnd) {
     std::uint32_t hash = hashSeed(header);
     int length = 0;
     for (; name[length] != 0; ++length) {

@@ -48,8 +48,8 @@ TEST_F(PackIndex, FindsTheFirstEqualRecord) {
         if (entry != nullptr) name(entry, text);
     }
     expectSearchInOrder({"x", "x.zz", "x.zz.zz", "X.ZZ", "x.zz.zz.zz", "gfx/logo.tga",
-                         "GFX/LOGO.TGA.zz", "gfx/logo.tga.ZZ", "y", "y.zz", "Y.zz", "y.ZZ.zz",
-                         "", ".zz", "z"});
+                         "GFX/LOGO.TGA.zz", "gfx/logo.tga.ZZ", "y", "y.zz", "Y.zz", "y.ZZ.zz", "",
+                         ".zz", "z"});
     EXPECT_EQ(findPackEntry(packFiles, packFileCount, "x.zz"), &packFiles[0]);
     EXPECT_EQ(findPackEntry(packFiles, packFileCount, "GFX/logo.tga"), &packFiles[2]);
 }

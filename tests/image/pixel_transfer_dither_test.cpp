@@ -16,8 +16,8 @@ Bytes repeated(const Bytes& pixel, int count) {
 
 // The rounding as written out step by step: q = (half + e + v) AND mask, written as 255 AND mask
 // with the error counted from 255 above 255, as 0 below 0, else as q.
-void referenceDither(unsigned char* pixels, int bytesPerPixel, int rowStride, int width,
-                     int height, const int (&keep)[3]) {
+void referenceDither(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
+                     const int (&keep)[3]) {
     int error[3] = {0, 0, 0};
     for (int y = 0; y < height; ++y) {
         for (int i = 0; i < width; ++i) {
@@ -55,7 +55,9 @@ TEST(DitherReduce, MatchesTheRoundingWrittenOut) {
         // Runs near 0 and 255 push the error to both clamps.
         for (unsigned char& byte : pixels) {
             const int kind = next() % 4;
-            byte = static_cast<unsigned char>(kind == 0 ? next() % 8 : kind == 1 ? 248 + next() % 8 : next() % 256);
+            byte = static_cast<unsigned char>(kind == 0   ? next() % 8
+                                              : kind == 1 ? 248 + next() % 8
+                                                          : next() % 256);
         }
         Bytes expected = pixels;
         referenceDither(expected.data(), bytesPerPixel, rowStride, width, height, keep);

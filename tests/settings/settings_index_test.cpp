@@ -75,8 +75,8 @@ TEST(SettingsIndex, AnswersAsTheScanOnEveryQuirk) {
         "[\xC9T\xC9]\r\nk=v\r\n",
         "",
     };
-    const char* sections[] = {"sec",  "SEC", " sec ", "s",   "S",   "t",  "a",
-                              "a]b",  "a\nb", "a\r\nb", "b",  "",    "x", "\xC9t\xC9"};
+    const char* sections[] = {"sec", "SEC",  " sec ",  "s", "S", "t", "a",
+                              "a]b", "a\nb", "a\r\nb", "b", "",  "x", "\xC9t\xC9"};
     const char* keys[] = {"key", "k", "K", "k ", " k", "k y", "ky", "", "k=", "a", "z", "ke"};
     for (const char* text : texts) {
         IndexedText indexed(text);

@@ -29,8 +29,9 @@ Lanes wordLanes(std::uint32_t word) {
 #elif defined(__aarch64__)
     return reinterpret_cast<Lanes>(vmovl_u8(vcreate_u8(word)));
 #else
-    return Lanes{static_cast<std::int16_t>(word & 0xFF), static_cast<std::int16_t>(word >> 8 & 0xFF),
-                 static_cast<std::int16_t>(word >> 16 & 0xFF), static_cast<std::int16_t>(word >> 24)};
+    return Lanes{
+        static_cast<std::int16_t>(word & 0xFF), static_cast<std::int16_t>(word >> 8 & 0xFF),
+        static_cast<std::int16_t>(word >> 16 & 0xFF), static_cast<std::int16_t>(word >> 24)};
 #endif
 }
 
@@ -40,13 +41,12 @@ std::uint32_t lanesWord(Lanes lanes) {
     const __m128i words = reinterpret_cast<__m128i>(lanes);
     const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 #elif defined(__aarch64__)
-    const auto word = vget_lane_u32(
-        vreinterpret_u32_u8(vmovn_u16(reinterpret_cast<uint16x8_t>(lanes))), 0);
+    const auto word =
+        vget_lane_u32(vreinterpret_u32_u8(vmovn_u16(reinterpret_cast<uint16x8_t>(lanes))), 0);
 #else
-    const std::uint32_t word = static_cast<std::uint32_t>(lanes[0]) |
-                               static_cast<std::uint32_t>(lanes[1]) << 8 |
-                               static_cast<std::uint32_t>(lanes[2]) << 16 |
-                               static_cast<std::uint32_t>(lanes[3]) << 24;
+    const std::uint32_t word =
+        static_cast<std::uint32_t>(lanes[0]) | static_cast<std::uint32_t>(lanes[1]) << 8 |
+        static_cast<std::uint32_t>(lanes[2]) << 16 | static_cast<std::uint32_t>(lanes[3]) << 24;
 #endif
     return word;
 }
@@ -59,8 +59,7 @@ struct DitherLanes {
     Lanes mask, low, top, biased;
 
     // The fourth lane is a 4-byte pixel's fourth byte, which the new word clears.
-    explicit DitherLanes(const int (&keepBits)[3])
-        : mask{}, low{}, top{}, biased{} {
+    explicit DitherLanes(const int (&keepBits)[3]) : mask{}, low{}, top{}, biased{} {
         for (int c = 0; c < 3; ++c) {
             const int drop = 8 - clampedBits(keepBits[c]);
             const int step = 1 << drop;

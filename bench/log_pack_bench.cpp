@@ -15,6 +15,7 @@
 
 #include "support/files/error_log.h"
 #include "support/files/pack_directory.h"
+#include "support/files/pack_index.h"
 #include "tests/support/host_files.h"
 
 namespace {
@@ -81,6 +82,7 @@ void findLastOfFullTable(benchmark::State& state) {
         benchmark::DoNotOptimize(findPackEntry(packFiles, packFileCount, "GFX/FILE399.TGA.zz"));
     }
     closePack("bench.pak");
+    state.counters["index_bytes"] = static_cast<double>(pocketlaunch::detail::packIndexBytes());
 }
 BENCHMARK(findLastOfFullTable);
 

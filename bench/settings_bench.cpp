@@ -25,6 +25,7 @@
 #endif
 
 #include "support/files/file_access.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/support/host_files.h"
@@ -103,6 +104,8 @@ void settingsReadWarm(benchmark::State& state) {
     releaseSettingsCache();
     readTwenty(file);
     for (auto _ : state) readTwenty(file);
+    state.counters["index_bytes"] = static_cast<double>(
+        pocketlaunch::detail::settingsIndexBytes(findSettingsSlot(file.name.c_str())));
 }
 BENCHMARK(settingsReadWarm);
 

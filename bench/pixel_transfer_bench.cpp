@@ -212,6 +212,24 @@ BENCHMARK(memcpyDestination)
     ->Arg(3 * (kWidth / 2) * (kHeight / 2))
     ->Arg(3 * (kWidth / 8) * (kHeight / 8));
 
+// The floor of a bottom-up copy: the picture's rows copied one memcpy a row, last row first,
+// between the same buffers the transfer uses. Any copy by rows pays for the row breaks, where
+// the hardware's prefetch loses its stream, on top of one memcpy of the whole.
+void memcpyRowsBackward(benchmark::State& state) {
+    const Bytes& from = picture().bgr;
+    Bytes to(from.size());
+    const std::size_t row = 3 * kWidth;
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y) {
+            std::memcpy(to.data() + y * row, from.data() + (kHeight - 1 - y) * row, row);
+        }
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(from.size()));
+}
+BENCHMARK(memcpyRowsBackward);
+
 // Peer: stb_image_resize's box filter, linear colour space, on the same 24-bit picture.
 void stbBoxDownscale(benchmark::State& state) {
     const auto factor = static_cast<int>(state.range(0));

@@ -1,6 +1,7 @@
 // Reading 20 values from a settings file of 200 lines (about 4 KB), cold (the file loaded
-// first) and warm (cached), against inih parsing the same file and looking the same values up;
-// and one setSetting on that file, safe save included, against a plain rewrite of it.
+// first) and warm (cached), against inih, and where they are installed GLib's GKeyFile and
+// iniparser, parsing the same file and looking the same values up; and one setSetting on that
+// file, safe save included, against a plain rewrite of it.
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
 #include <ini.h>
@@ -16,7 +17,15 @@
 #include <string>
 #include <vector>
 
+#ifdef POCKETLAUNCH_BENCH_GKEYFILE
+#include <glib.h>
+#endif
+#ifdef POCKETLAUNCH_BENCH_INIPARSER
+#include <iniparser.h>
+#endif
+
 #include "support/files/file_access.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_writer.h"
 #include "tests/support/host_files.h"
@@ -95,6 +104,8 @@ void settingsReadWarm(benchmark::State& state) {
     releaseSettingsCache();
     readTwenty(file);
     for (auto _ : state) readTwenty(file);
+    state.counters["index_bytes"] = static_cast<double>(
+        pocketlaunch::detail::settingsIndexBytes(findSettingsSlot(file.name.c_str())));
 }
 BENCHMARK(settingsReadWarm);
 
@@ -148,6 +159,74 @@ void inihParseCold(benchmark::State& state) {
     }
 }
 BENCHMARK(inihParseCold);
+
+#ifdef POCKETLAUNCH_BENCH_GKEYFILE
+// GLib's key files: the file parsed into its hash tables, then each value looked up (and freed,
+// as its caller must).
+void lookUpGKeyFile(GKeyFile* keys, const BenchFile& file) {
+    for (const Lookup& lookup : file.lookups) {
+        gchar* value =
+            g_key_file_get_value(keys, lookup.section.c_str(), lookup.key.c_str(), nullptr);
+        benchmark::DoNotOptimize(value);
+        g_free(value);
+    }
+}
+
+void gkeyfileCold(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    for (auto _ : state) {
+        GKeyFile* keys = g_key_file_new();
+        g_key_file_load_from_file(keys, file.hostPath.c_str(), G_KEY_FILE_NONE, nullptr);
+        lookUpGKeyFile(keys, file);
+        g_key_file_free(keys);
+    }
+}
+BENCHMARK(gkeyfileCold);
+
+void gkeyfileWarm(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    GKeyFile* keys = g_key_file_new();
+    g_key_file_load_from_file(keys, file.hostPath.c_str(), G_KEY_FILE_NONE, nullptr);
+    for (auto _ : state) lookUpGKeyFile(keys, file);
+    g_key_file_free(keys);
+}
+BENCHMARK(gkeyfileWarm);
+#endif
+
+#ifdef POCKETLAUNCH_BENCH_INIPARSER
+// iniparser: the file parsed into its dictionary, looked up by "section:key".
+std::vector<std::string> iniparserNames(const BenchFile& file) {
+    std::vector<std::string> names;
+    for (const Lookup& lookup : file.lookups) names.push_back(lookup.section + ":" + lookup.key);
+    return names;
+}
+
+void lookUpIniparser(const dictionary* values, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        benchmark::DoNotOptimize(iniparser_getstring(values, name.c_str(), nullptr));
+    }
+}
+
+void iniparserCold(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    const std::vector<std::string> names = iniparserNames(file);
+    for (auto _ : state) {
+        dictionary* values = iniparser_load(file.hostPath.c_str());
+        lookUpIniparser(values, names);
+        iniparser_freedict(values);
+    }
+}
+BENCHMARK(iniparserCold);
+
+void iniparserWarm(benchmark::State& state) {
+    const BenchFile& file = benchFile();
+    const std::vector<std::string> names = iniparserNames(file);
+    dictionary* values = iniparser_load(file.hostPath.c_str());
+    for (auto _ : state) lookUpIniparser(values, names);
+    iniparser_freedict(values);
+}
+BENCHMARK(iniparserWarm);
+#endif
 
 // One change of a cached file: the splice and the safe save (new file, flush to the disk,
 // rename, folder flush).

@@ -30,7 +30,19 @@ void writeArchive(int index, const std::string& bytes) {
               "an archive could not be written");
 }
 
+// The look-up in packFiles, which the directory indexes, answers as the search in order does in
+// a copy of it.
+void expectIndexAnswersAsSearch(PackEntry (&copy)[kPackFileCapacity], const std::string& name) {
+    PackEntry* inOrder = findPackEntry(copy, packFileCount, name.c_str());
+    PackEntry* found = findPackEntry(packFiles, packFileCount, name.c_str());
+    fuzzCheck(
+        (found == nullptr ? -1 : found - packFiles) == (inOrder == nullptr ? -1 : inOrder - copy),
+        "the index finds another listing than the search in order");
+}
+
 void expectListingsInsideArchives() {
+    static PackEntry copy[kPackFileCapacity];
+    std::memcpy(copy, packFiles, sizeof copy);
     fuzzCheck(packFileCount >= 0 && packFileCount <= kPackFileCapacity, "packFileCount");
     fuzzCheck(packSlotCount >= 0 && packSlotCount <= kPackSlotCapacity, "packSlotCount");
     for (int i = 0; i < packFileCount; ++i) {
@@ -49,6 +61,11 @@ void expectListingsInsideArchives() {
         std::string zz = std::string(entry.fileName) + ".zz";
         fuzzCheck(findPackEntry(packFiles, packFileCount, zz.c_str()) != nullptr,
                   "a listed name with .zz is not found");
+        std::string name = entry.fileName;
+        for (const std::string& query : {zz + ".zz", name.substr(0, name.size() / 2),
+                                         name.substr(0, name.size() > 3 ? name.size() - 3 : 0)}) {
+            expectIndexAnswersAsSearch(copy, query);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "support/files/file_access.h"
 #include "support/settings/settings_cache.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_store.h"
 #include "support/settings/settings_writer.h"
@@ -64,6 +65,24 @@ void expectReadsBack(const char* file, const std::string& section, const std::st
     fuzzCheck(value != noSectionText, "a section just written is missing");
     fuzzCheck(value != noKeyText, "a key just written is missing");
     fuzzCheck(expected == value, "a value just written reads back otherwise");
+}
+
+// The index over a cached text answers as the scan of that text does.
+void expectIndexAnswersAsScan(const char* file, const std::string& section,
+                              const std::string& key) {
+    SettingsSlot* slot = findSettingsSlot(file);
+    if (slot == nullptr) return;
+    pocketlaunch::detail::indexSettingsText(slot);
+    SettingsSlot scanned = *slot;
+    scanned.index = nullptr;
+    int body = findSectionBody(slot, section.c_str());
+    fuzzCheck(body == findSectionBody(&scanned, section.c_str()),
+              "the index finds another section than the scan");
+    for (int start : {body, 0, body + 1}) {
+        fuzzCheck(
+            findKeyValue(slot, start, key.c_str()) == findKeyValue(&scanned, start, key.c_str()),
+            "the index finds another key than the scan");
+    }
 }
 
 void expectValueFits(const char* value) {
@@ -149,6 +168,7 @@ void runOperation(FuzzInput& input) {
     switch (operation) {
         case 0:
             expectValueFits(getSetting(file, section.c_str(), key.c_str()));
+            expectIndexAnswersAsScan(file, section, key);
             break;
         case 1:
             (void)getSettingInt(file, section.c_str(), key.c_str());

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/files/archive_reader.h"
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
+#include "support/files/pack_index.h"
 
 namespace pocketlaunch {
 
@@ -30,6 +32,8 @@ bool fitsPackName(const char* name) {
 }
 
 int findPackIndex(const PackEntry* table, int count, const char* name) {
+    int indexed = pocketlaunch::detail::indexedPackFind(table, count, name);
+    if (indexed != pocketlaunch::detail::kPackNotIndexed) return indexed;
     if (table == nullptr) return -1;
     for (int i = 0; i < count; ++i) {
         if (packNamesEqual(table[i].fileName, name) == 0) return i;
@@ -40,13 +44,12 @@ int findPackIndex(const PackEntry* table, int count, const char* name) {
 enum class NameRead { Whole, Overlong, Short };
 
 // Reads a zero-terminated name a byte at a time, backslashes turned into slashes.
-NameRead readRecordName(std::FILE* archive, char (&name)[kRecordNameCapacity],
-                        long long* position) {
+NameRead readRecordName(pocketlaunch::detail::ArchiveReader& archive,
+                        char (&name)[kRecordNameCapacity]) {
     for (int length = 0; length < kRecordNameCapacity; ++length) {
-        char c = 0;
-        if (readFromFile(archive, &c, 1) != 1) return NameRead::Short;
-        ++*position;
-        name[length] = c == '\\' ? '/' : c;
+        unsigned char c = 0;
+        if (!archive.readByte(&c)) return NameRead::Short;
+        name[length] = c == '\\' ? '/' : static_cast<char>(c);
         if (c == 0) return NameRead::Whole;
     }
     return NameRead::Overlong;
@@ -61,6 +64,44 @@ void dropPackFilesOf(const std::FILE* archive) {
         if (packFiles[i].archive != archive) packFiles[kept++] = packFiles[i];
     }
     packFileCount = kept;
+    pocketlaunch::detail::packRecordsRearranged(packFiles, packFileCount);
+}
+
+bool readSize(pocketlaunch::detail::ArchiveReader& archive, std::uint32_t* size) {
+    unsigned char bytes[4];
+    for (unsigned char& byte : bytes) {
+        if (!archive.readByte(&byte)) return false;
+    }
+    *size = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+void walkRecords(pocketlaunch::detail::ArchiveReader& archive, long long total, PackWalkMode mode) {
+    unsigned char version = 0;
+    if (!archive.readByte(&version)) return;
+    // Positions are 64-bit, so no data size can wrap one back: every record moves forward.
+    char name[kRecordNameCapacity];
+    while (archive.position() < total) {
+        std::uint32_t size = 0;
+        if (!readSize(archive, &size)) return;
+        NameRead read = readRecordName(archive, name);
+        if (read == NameRead::Short) return;
+        // The format gives such a record up and reads on from the bytes that follow.
+        if (read == NameRead::Overlong) continue;
+        long long dataOffset = archive.position();
+        if (version >= 2 && dataOffset % 2 != 0) ++dataOffset;
+        long long end = dataOffset + size;
+        // A record cut off by the end is no whole file, and nothing after it can be trusted;
+        // nor can a listing hold an offset past 32 bits, here or further on.
+        if (end > total || dataOffset > kMaxDataOffset) return;
+        if (mode == WalkAdd) {
+            addPackFile(name, nullptr, size, archive.file(),
+                        static_cast<std::uint32_t>(dataOffset));
+        } else if (mode == WalkRemove) {
+            dropPackFile(name);
+        }
+        archive.skipTo(end);
+    }
 }
 
 }  // namespace
@@ -83,6 +124,7 @@ PackEntry* appendPackEntry(PackEntry* table, int* count, int capacity, const cha
     if (table == nullptr || count == nullptr || *count >= capacity ||
         findPackIndex(table, *count, name) >= 0)
         return nullptr;
+    pocketlaunch::detail::packRecordHandedOut(table, *count);
     return &table[(*count)++];
 }
 
@@ -92,11 +134,13 @@ void removePackEntry(PackEntry* table, int* count, const char* name) {
     if (index < 0) return;
     for (int i = index; i + 1 < *count; ++i) table[i] = table[i + 1];
     --*count;
+    pocketlaunch::detail::packRecordRemoved(table, index);
 }
 
 void clearPackEntry(PackEntry* entry) {
     if (entry == nullptr) return;
     *entry = PackEntry{};
+    pocketlaunch::detail::packRecordCleared(entry);
 }
 
 PackEntry* addPackFile(const char* name, void* data, std::uint32_t size, std::FILE* archive,
@@ -105,6 +149,7 @@ PackEntry* addPackFile(const char* name, void* data, std::uint32_t size, std::FI
     PackEntry* entry = appendPackEntry(packFiles, &packFileCount, name);
     if (entry == nullptr) return nullptr;
     std::memcpy(entry->fileName, name, std::strlen(name) + 1);
+    pocketlaunch::detail::packRecordNamed(packFiles, static_cast<int>(entry - packFiles));
     entry->loadedData = data;
     entry->archive = archive;
     entry->dataOffset = dataOffset;
@@ -118,35 +163,9 @@ void dropPackFile(const char* name) {
 
 void walkPack(std::FILE* archive, long long total, PackWalkMode mode) {
     if (archive == nullptr) return;
-    seekFile(archive, 0);
-    unsigned char version = 0;
-    if (readFromFile(archive, &version, 1) != 1) return;
-    // Positions are 64-bit, so no data size can wrap one back: every record moves forward.
-    long long position = 1;
-    char name[kRecordNameCapacity];
-    while (position < total) {
-        unsigned char sizeBytes[4];
-        if (readFromFile(archive, sizeBytes, 4) != 4) return;
-        position += 4;
-        std::uint32_t size = sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
-                             static_cast<std::uint32_t>(sizeBytes[3]) << 24;
-        NameRead read = readRecordName(archive, name, &position);
-        if (read == NameRead::Short) return;
-        // The format gives such a record up and reads on from the bytes that follow.
-        if (read == NameRead::Overlong) continue;
-        if (version >= 2 && position % 2 != 0) ++position;
-        long long dataOffset = position;
-        position += size;
-        // A record cut off by the end is no whole file, and nothing after it can be trusted;
-        // nor can a listing hold an offset past 32 bits, here or further on.
-        if (position > total || dataOffset > kMaxDataOffset) return;
-        if (mode == WalkAdd) {
-            addPackFile(name, nullptr, size, archive, static_cast<std::uint32_t>(dataOffset));
-        } else if (mode == WalkRemove) {
-            dropPackFile(name);
-        }
-        pocketlaunch::detail::seekPlatformFile(archive, position);
-    }
+    pocketlaunch::detail::ArchiveReader reader(archive);
+    walkRecords(reader, total, mode);
+    reader.leaveStreamHere();
 }
 
 void openPack(const char* name) {

@@ -7,6 +7,7 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 
 namespace pocketlaunch::detail {
@@ -46,6 +47,7 @@ SettingsSlot* findOrLoadSettingsFile(const char* file) {
 void emptySettingsSlot(SettingsSlot* slot) {
     std::free(slot->text);
     std::free(slot->savedText);
+    dropSettingsIndex(slot);
     slot->text = nullptr;
     slot->size = 0;
     slot->unreadable = false;
@@ -64,7 +66,14 @@ using pocketlaunch::detail::emptySettingsSlot;
 
 int compareNamesNoCase(const char* first, const char* second) {
     if (first == nullptr || second == nullptr) return 1;
+    // A name found again is mostly the same bytes, which the C runtime compares fastest.
+    if (std::strcmp(first, second) == 0) return 0;
     for (;; ++first, ++second) {
+        // Equal bytes need no fold: a name found again is mostly the same bytes.
+        if (*first == *second) {
+            if (*first == 0) return 0;
+            continue;
+        }
         // Folding keeps zero a zero; the bytes order as signed values.
         signed char a = static_cast<signed char>(pocketlaunch::detail::upperAscii(*first));
         signed char b = static_cast<signed char>(pocketlaunch::detail::upperAscii(*second));

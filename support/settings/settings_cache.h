@@ -4,6 +4,10 @@
 
 namespace pocketlaunch {
 
+namespace detail {
+struct SettingsIndex;
+}
+
 constexpr int kSettingsNameCapacity = 256;
 
 struct SettingsSlot {
@@ -19,6 +23,9 @@ struct SettingsSlot {
     bool unsaved;
     unsigned char* savedText;
     int savedSize;
+    // Look-ups over text, made by the first read after text was loaded or replaced and dropped
+    // with it; null until then. Owned by the slot.
+    detail::SettingsIndex* index;
 };
 
 // Slot 0 and slot 1.

@@ -1,8 +1,11 @@
 #include "support/settings/settings_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/files/ascii_case.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 
 namespace {
@@ -18,14 +21,6 @@ bool holds(const SettingsSlot* slot, int position, char c) {
 }
 
 }  // namespace
-
-namespace pocketlaunch::detail {
-
-bool isSettingsLineBreak(unsigned char byte) {
-    return byte == '\r' || byte == '\n';
-}
-
-}  // namespace pocketlaunch::detail
 
 namespace pocketlaunch {
 
@@ -67,6 +62,8 @@ int matchNameNoCase(const SettingsSlot* slot, int* cursor, const char* name) {
 
 int findSectionBody(const SettingsSlot* slot, const char* section) {
     if (section == nullptr) return -1;
+    int indexed = pocketlaunch::detail::indexedSectionBody(slot, section);
+    if (indexed != pocketlaunch::detail::kSettingsNotIndexed) return indexed;
     int cursor = 0;
     skipCharSet(slot, &cursor, ' ', '\t', '\r', '\n');
     while (inside(slot, cursor)) {
@@ -82,6 +79,8 @@ int findSectionBody(const SettingsSlot* slot, const char* section) {
 
 int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
     if (key == nullptr) return -1;
+    int indexed = pocketlaunch::detail::indexedKeyValue(slot, bodyStart, key);
+    if (indexed != pocketlaunch::detail::kSettingsNotIndexed) return indexed;
     int cursor = bodyStart;
     skipCharSet(slot, &cursor, ' ', '\t', '\r', '\n');
     while (inside(slot, cursor)) {
@@ -99,14 +98,21 @@ int findKeyValue(const SettingsSlot* slot, int bodyStart, const char* key) {
 void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int capacity) {
     if (cursor == nullptr || destination == nullptr) return;
     int copied = 0;
-    for (; inside(slot, *cursor) && !isSettingsLineBreak(slot->text[*cursor]); ++*cursor) {
-        if (copied < capacity - 1) destination[copied++] = static_cast<char>(slot->text[*cursor]);
+    if (inside(slot, *cursor)) {
+        int end = *cursor;
+        while (end < slot->size && !isSettingsLineBreak(slot->text[end])) ++end;
+        copied = std::clamp(end - *cursor, 0, std::max(capacity - 1, 0));
+        if (copied > 0) {
+            std::memcpy(destination, slot->text + *cursor, static_cast<std::size_t>(copied));
+        }
+        *cursor = end;
     }
     if (capacity > 0) destination[copied] = 0;
 }
 
 const char* getSetting(const char* file, const char* section, const char* key) {
-    const SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
+    SettingsSlot* slot = pocketlaunch::detail::findOrLoadSettingsFile(file);
+    pocketlaunch::detail::indexSettingsText(slot);
     int body = findSectionBody(slot, section);
     if (body < 0) return noSectionText;
     int value = findKeyValue(slot, body, key);

@@ -25,7 +25,9 @@ enum class SettingsFailure {
 };
 
 // CR and LF end lines.
-bool isSettingsLineBreak(unsigned char byte);
+inline bool isSettingsLineBreak(unsigned char byte) {
+    return byte == '\r' || byte == '\n';
+}
 
 // A file's bytes as read from the disk: null and 0 for a missing or empty file. problem is
 // FileUnreadable or NoMemory when the file is there but did not come in whole; text then holds

@@ -7,6 +7,7 @@
 
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
+#include "support/settings/settings_index.h"
 #include "support/settings/settings_reader.h"
 #include "support/settings/settings_store.h"
 
@@ -76,6 +77,7 @@ bool spliceInto(const SettingsSlot* slot, int prefixLength, const char* inserted
 // The new text takes the place of the old one, which the suffix may lie in, so the old one goes
 // only now. Its first change keeps the text as it was saved, for the next save to compare.
 void takeText(SettingsSlot* slot, const SettingsSlot& spliced) {
+    dropSettingsIndex(slot);
     if (slot->unsaved) {
         std::free(slot->text);
     } else {

@@ -166,6 +166,33 @@ TEST_F(PackDirectory, DataStartsEvenFromVersionTwoOn) {
     }
 }
 
+// The headers are read through a buffer: records whose names and data lie across its edges, or
+// whose data runs far past it, are listed as where each byte is read directly.
+TEST_F(PackDirectory, RecordsAcrossTheReadBufferAreListedAtTheirPlaces) {
+    std::vector<PackRecord> records;
+    for (std::size_t size : {0, 1, 16370, 16383, 16384, 3, 70000, 5, 40000, 2}) {
+        // Built by appending: GCC 12 warns falsely on "literal" + std::string.
+        std::string name(1, 'r');
+        name += std::to_string(records.size());
+        name.append(records.size(), 'n');
+        records.push_back({name, std::string(size, static_cast<char>('a' + records.size()))});
+    }
+    std::string archive = writeArchive("big.pak", packArchive(2, records));
+    openPack(archive.c_str());
+    ASSERT_EQ(packFileCount, static_cast<int>(records.size()));
+    for (int i = 0; i < packFileCount; ++i) {
+        EXPECT_EQ(packFiles[i].fileName, records[i].name);
+        EXPECT_EQ(dataOf("big.pak", packFiles[i]), records[i].data) << packFiles[i].fileName;
+        EXPECT_EQ(packFiles[i].dataOffset % 2, 0u);
+    }
+    // Cut in the last record's data: that record is not whole and is not listed.
+    std::string bytes = packArchive(2, records);
+    closePack(archive.c_str());
+    std::string cut = writeArchive("cut.pak", bytes.substr(0, bytes.size() - 1));
+    openPack(cut.c_str());
+    EXPECT_EQ(packFileCount, static_cast<int>(records.size()) - 1);
+}
+
 TEST_F(PackDirectory, BackslashNamesAreFoundInAnyCaseAndWithDotZz) {
     std::string archive =
         writeArchive("g.pak", packArchive(1, {{"gfx\\logo.tga", "L"}, {"logo.tga.zz", "Z"}}));

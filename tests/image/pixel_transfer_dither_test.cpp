@@ -14,6 +14,59 @@ Bytes repeated(const Bytes& pixel, int count) {
     return bytes;
 }
 
+// The rounding as written out step by step: q = (half + e + v) AND mask, written as 255 AND mask
+// with the error counted from 255 above 255, as 0 below 0, else as q.
+void referenceDither(unsigned char* pixels, int bytesPerPixel, int rowStride, int width, int height,
+                     const int (&keep)[3]) {
+    int error[3] = {0, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < width; ++i) {
+            const int x = y % 2 == 0 ? width - 1 - i : i;
+            unsigned char* pixel = pixels + y * rowStride + x * bytesPerPixel;
+            unsigned char word[4] = {0, 0, 0, 0};
+            for (int c = 0; c < 3 && c < bytesPerPixel; ++c) {
+                const int drop = 8 - keep[c];
+                const int half = drop > 0 ? 1 << (drop - 1) : 0;
+                const int mask = ~((1 << drop) - 1);
+                const int q = (half + error[c] + pixel[c]) & mask;
+                const int written = q > 255 ? 255 & mask : (q < 0 ? 0 : q);
+                error[c] += pixel[c] - (q > 255 ? 255 : written);
+                word[c] = static_cast<unsigned char>(written);
+            }
+            for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = word[b];
+        }
+    }
+}
+
+// Random pictures of every pixel size and every kept-bit count, against the steps written out.
+TEST(DitherReduce, MatchesTheRoundingWrittenOut) {
+    unsigned state = 7;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int bytesPerPixel = 3 + next() % 2;
+        const int width = 1 + next() % 19, height = 1 + next() % 5;
+        const int rowStride = width * bytesPerPixel + next() % 3;
+        const int keep[3] = {next() % 9, next() % 9, next() % 9};
+        if (keep[0] == 8 && keep[1] == 8 && keep[2] == 8) continue;
+        Bytes pixels(static_cast<std::size_t>(rowStride) * height);
+        // Runs near 0 and 255 push the error to both clamps.
+        for (unsigned char& byte : pixels) {
+            const int kind = next() % 4;
+            byte = static_cast<unsigned char>(kind == 0   ? next() % 8
+                                              : kind == 1 ? 248 + next() % 8
+                                                          : next() % 256);
+        }
+        Bytes expected = pixels;
+        referenceDither(expected.data(), bytesPerPixel, rowStride, width, height, keep);
+        ditherReduce(pixels.data(), bytesPerPixel, rowStride, width, height, keep[0], keep[1],
+                     keep[2]);
+        ASSERT_EQ(pixels, expected) << "round " << round;
+    }
+}
+
 TEST(DitherReduce, CarriesTheErrorAlongASerpentine) {
     Bytes pixels = repeated({100, 100, 100}, 8);
     ditherReduce(pixels.data(), 3, 12, 4, 2, 5, 5, 5);

@@ -29,11 +29,13 @@ package=("${demo[@]}" icoutils dpkg-dev file)
 # xfonts-base gives an X server the fonts SDL2's message box asks for; x11-utils brings xmessage,
 # the box's fallback; xdotool finds and closes the box, and xwd (x11-apps) photographs it and the
 # picture window; ImageMagick turns the photograph of the Windows picture window into a PPM.
+# libyuv, GLib (GKeyFile), iniparser and PhysicsFS are the benchmarks' peers.
 # pkg-config finds inih for the benchmarks and feeds the package self-test's pkg-config consumer.
 # twm frames windows without EWMH, for the launcher's look-up inside frames.
 test=("${package[@]}" pkg-config clang libclang-rt-14-dev libgtest-dev libgmock-dev valgrind
       python3 xvfb x11-apps x11-utils xfonts-base xdotool imagemagick twm
-      libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev)
+      libbenchmark-dev libstb-dev libinih-dev python3-pil libyuv-dev libglib2.0-dev
+      libiniparser-dev libphysfs-dev)
 # googletest brings the sources that build-windows-deps.sh cross-builds; dpkg-dev unpacks
 # libjpeg-turbo's source package.
 windows=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

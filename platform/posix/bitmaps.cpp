@@ -94,7 +94,8 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
         header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
     long long rowStride =
         (static_cast<long long>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-    if (rowStride * rows > 0x7FFFFFFF) return nullptr;
+    // Divided, not multiplied: a row of 2^33 bytes times 2^31 rows passes a long long.
+    if (rowStride > 0x7FFFFFFF / rows) return nullptr;
     std::size_t pixelBytes = static_cast<std::size_t>(rowStride * rows);
 
     void* pixels = mapPixels(pixelBytes);

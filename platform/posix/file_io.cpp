@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/common/append_read.h"
+
 namespace pocketlaunch::detail {
 
 bool writeAll(int descriptor, Bytes bytes, off_t offset) {
@@ -26,7 +28,7 @@ bool readAll(int descriptor, std::string* text) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        text->append(buffer, static_cast<std::size_t>(got));
+        if (!appendRead(text, buffer, static_cast<std::size_t>(got))) return false;
         offset += got;
     }
 }

@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include "platform/common/append_read.h"
+
 namespace pocketlaunch::detail {
 
 HANDLE openExisting(const std::wstring& path, DWORD access) {
@@ -26,7 +28,7 @@ bool readWhole(HANDLE file, std::string* text) {
         DWORD got = 0;
         if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return false;
         if (got == 0) return true;
-        text->append(buffer, got);
+        if (!appendRead(text, buffer, got)) return false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/image/address_space.h"
 #include "support/image/jpeg_glue.h"
 #include "support/image/jpeg_image.h"
 
@@ -113,8 +114,10 @@ JpegFailure decodeJpeg(JpegImage& image, const unsigned char* data, std::size_t 
 
         unsigned char* rows(const jpeg_decompress_struct& info, std::size_t* rowStride) override {
             std::size_t rowSize = std::size_t{info.output_width} * info.output_components;
-            if (info.output_height != 0 && rowSize > SIZE_MAX / info.output_height) return nullptr;
-            auto* pixels = static_cast<unsigned char*>(std::malloc(rowSize * info.output_height));
+            std::uint64_t bytes = std::uint64_t{rowSize} * info.output_height;
+            if (!fitsTheAddressSpace(bytes)) return nullptr;
+            auto* pixels =
+                static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(bytes)));
             if (pixels == nullptr) return nullptr;
             image_.pixels = pixels;
             image_.bitsPerPixel = 8 * info.num_components;

@@ -23,16 +23,20 @@ namespace {
 
 constexpr const char* kMessageText = "some file";
 
-std::size_t bitmapRowStride(std::size_t width) {
-    return (width * 3 + 3) & ~std::size_t{3};
+// In 64 bits: a row and the rows together pass 4 GiB, where size_t has 32 bits, long before a
+// width or height passes an int.
+std::uint64_t bitmapRowStride(int width) {
+    return (std::uint64_t(width) * 3 + 3) & ~std::uint64_t{3};
 }
 
 // A top-down 24-bit section of the picture's size, cleared, or nullptr (too large for the
 // header's fields, or no memory).
 HBITMAP createBitmap(HWND window, int width, int height, unsigned char** rows,
                      std::size_t* rowStride) {
-    *rowStride = bitmapRowStride(static_cast<std::size_t>(width));
-    if (*rowStride * static_cast<std::size_t>(height) > INT32_MAX) return nullptr;
+    std::uint64_t stride = bitmapRowStride(width);
+    std::uint64_t bytes = stride * std::uint64_t(height);
+    if (bytes > INT32_MAX) return nullptr;
+    *rowStride = static_cast<std::size_t>(stride);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -40,7 +44,7 @@ HBITMAP createBitmap(HWND window, int width, int height, unsigned char** rows,
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(*rowStride * static_cast<std::size_t>(height));
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(bytes);
     void* bits = nullptr;
     HDC dc = GetDC(window);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/image/address_space.h"
 #include "support/image/image.h"
 
 namespace pocketlaunch::detail {
@@ -276,7 +277,7 @@ TgaFailure toReadableTga(unsigned char* data, std::size_t size, unsigned char** 
 
     std::size_t mapSize = kind == PixelKind::Indexed && header.hasColorMap ? kTgaColorMapSize : 0;
     std::uint64_t readableSize = kTgaHeaderSize + mapSize + readableDataBytes(header, kind);
-    if (readableSize > SIZE_MAX) return TgaFailure::NoMemory;
+    if (!fitsTheAddressSpace(readableSize)) return TgaFailure::NoMemory;
     auto* decoded =
         static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(readableSize)));
     if (decoded == nullptr) return TgaFailure::NoMemory;

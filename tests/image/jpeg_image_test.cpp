@@ -7,6 +7,7 @@
 #include "tests/support/emulator_limits.h"
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -219,6 +220,30 @@ TEST(JpegLimits, PicturesOverThePixelLimitAreRefusedBeforeDecoding) {
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 2);  // refused before anything changed
     EXPECT_EQ(load(image, picture), 1);
+}
+
+// With the pixel limit lifted, pictures whose bytes do not fit a 32-bit address space are
+// refused, never allocated short: 21,858 x 65,500 x 3 is 4 GiB and 129,704 bytes, 16,385 x
+// 32,768 x 4 passes 2 GiB, 65,500 x 65,500 x 4 passes 16 GiB.
+TEST(JpegLimits, PicturesPastA32BitAddressSpaceAreRefused) {
+    if (SIZE_MAX > UINT32_MAX) GTEST_SKIP() << "a 64-bit address space holds these pictures";
+    ScopedPixelLimit limit(UINT64_MAX);
+    struct Picture {
+        int width;
+        int height;
+        int components;
+    };
+    for (Picture picture :
+         {Picture{21858, 65500, 3}, Picture{16385, 32768, 4}, Picture{65500, 65500, 4}}) {
+        EmptyScanJpeg file;
+        file.width = picture.width;
+        file.height = picture.height;
+        file.components = picture.components;
+        file.progressive = false;
+        JpegImage image;
+        EXPECT_EQ(decode(image, file.bytes()), JpegFailure::NoMemory) << picture.width;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
 }
 
 TEST(JpegLimits, DefaultLimitRefusesAHugeDeclaredPicture) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "support/image/jpeg_image.h"
 #include "tests/image/empty_scan_jpeg.h"
@@ -210,18 +211,22 @@ TEST_F(PictureBitmap, JpegBitmapsHoldWhatThePictureDelivers) {
 }
 
 // With the pixel limit off, 140 bytes can declare 65,500 x 65,500 pixels: too large for a
-// bitmap, which is found out before any row is decoded, and shown as a failure.
+// bitmap, which is found out before any row is decoded, and shown as a failure. Rows of 65,576
+// bytes times 65,500 are 4 GiB and 260,704 bytes, which 32 bits would count as 260,704.
 TEST_F(PictureBitmap, AJpegTooLargeForABitmapShowsTheBox) {
-    EmptyScanJpeg file;
-    file.width = file.height = 65500;
-    file.progressive = false;
-    std::string picture = place(file.bytes(), ".jpg");
     ScopedPixelLimit limit(UINT64_MAX);
-    std::string messages;
-    EXPECT_EQ(load(picture, &messages), nullptr);
+    for (auto [width, height] : {std::pair{65500, 65500}, std::pair{21858, 65500}}) {
+        EmptyScanJpeg file;
+        file.width = width;
+        file.height = height;
+        file.progressive = false;
+        std::string picture = place(file.bytes(), ".jpg");
+        std::string messages;
+        EXPECT_EQ(load(picture, &messages), nullptr) << width << " x " << height;
 #ifndef _WIN32  // only the POSIX layer's boxes print their text
-    EXPECT_EQ(messages.substr(messages.find("file not found")), "file not found: some file\n");
+        EXPECT_EQ(messages.substr(messages.find("file not found")), "file not found: some file\n");
 #endif
+    }
 }
 
 TEST_F(PictureBitmap, PicturesOverThePixelLimitShowTheBox) {
@@ -334,6 +339,31 @@ TEST(MemoryBitmaps, HandlesAreCheckedAndFreedOnce) {
     info.bmiHeader.biCompression = 3;
     EXPECT_EQ(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
+}
+
+// Sections whose rows pass 2 GiB are refused, however far: 2^31 - 1 rows of 2^33 - 4 bytes
+// pass a 64-bit count (and the rest, 4 bytes, would be mapped where size_t has 32 bits), and 4 GiB
+// and a little would pass for a little there.
+TEST(MemoryBitmaps, SectionsPast2GiBAreRefused) {
+    struct Section {
+        LONG width;
+        LONG height;
+        WORD bits;
+    };
+    for (Section section : {Section{INT32_MAX, -INT32_MAX, 32}, Section{21846, -65535, 24},
+                            Section{1 << 14, 1 << 15, 32}}) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = section.width;
+        info.bmiHeader.biHeight = section.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = section.bits;
+        void* bits = &info;
+        EXPECT_EQ(CreateDIBSection(GetDC(nullptr), &info, DIB_RGB_COLORS, &bits, nullptr, 0),
+                  nullptr)
+            << section.width << " x " << section.height << " x " << section.bits;
+        EXPECT_EQ(bits, nullptr);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "support/image/tga_decode.h"
@@ -353,6 +355,28 @@ TEST(TgaImage, PicturesOverThePixelLimitAreRefused) {
         EXPECT_EQ(load(image, file), 1);
         EXPECT_EQ(image.width, 0);
     }
+}
+
+// With the pixel limit lifted, 42 MB of run-length packets declare 16,385 x 65,535 pixels of 4
+// bytes: 4 GiB and 196,622 bytes decoded, which a 32-bit size_t would take for 196,622.
+TEST(TgaImage, PicturesPastA32BitAddressSpaceAreRefused) {
+    if (SIZE_MAX > UINT32_MAX) GTEST_SKIP() << "a 64-bit address space holds this picture";
+    ScopedPixelLimit limit(UINT64_MAX);
+    TgaTestFile file;
+    file.imageType = 10;
+    file.width = 16385;
+    file.height = 65535;
+    file.depth = 32;
+    constexpr unsigned char kRunOf128[5] = {0xFF, 1, 2, 3, 4};
+    std::uint64_t packets = (std::uint64_t{16385} * 65535 + 127) / 128;
+    file.pixels.reserve(packets * sizeof kRunOf128);
+    for (std::uint64_t i = 0; i < packets; ++i) {
+        file.pixels.insert(file.pixels.end(), std::begin(kRunOf128), std::end(kRunOf128));
+    }
+    Bytes bytes = file.bytes();
+    unsigned char* readable = nullptr;
+    EXPECT_EQ(toReadableTga(bytes.data(), bytes.size(), &readable), TgaFailure::NoMemory);
+    EXPECT_EQ(readable, nullptr);
 }
 
 // A failed load leaves nothing of the picture before: a later save writes a new image's header.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -70,8 +71,6 @@ std::string findWindow(const std::string& title) {
     return "";
 }
 
-using ErrorBoxTest = LauncherFixture;
-
 // Both kinds of box: SDL's, and a dialog program where SDL's cannot be shown (only the server's
 // two built-in fonts, none of which SDL's dialog asks for).
 struct BoxKind {
@@ -83,32 +82,41 @@ const BoxKind kBoxKinds[] = {
     {"a dialog program where SDL's cannot be shown", {"-fp", "built-ins"}},
 };
 
+class ErrorBoxTest : public LauncherFixture {
+  protected:
+    // Runs check once for each kind of box, with a launcher started on a display of its own,
+    // and ends whatever the launcher left running.
+    void withEachKindOfBox(const std::function<void(const StartedProgram& launcher)>& check) {
+        for (const BoxKind& c : kBoxKinds) {
+            SCOPED_TRACE(c.what);
+            {
+                VirtualDisplay display("640x480x24", c.screenOptions);
+                ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+                display.makeCurrent();
+                check(startLauncher());
+            }
+            for (pid_t pid : childProcesses()) killChild(pid);
+        }
+    }
+};
+
 TEST_F(ErrorBoxTest, FileNotFoundBoxIsShownWithItsTextAndClosedWithOk) {
     if (const std::string why = toolsMissing({"Xvfb", "xdotool", "xwd"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    for (const BoxKind& c : kBoxKinds) {
-        SCOPED_TRACE(c.what);
-        {
-            VirtualDisplay display("640x480x24", c.screenOptions);
-            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-            display.makeCurrent();
-            StartedProgram launcher = startLauncher();
+    withEachKindOfBox([&](const StartedProgram& launcher) {
+        std::string window = findWindow("file not found");
+        ASSERT_FALSE(window.empty());
+        Pnm shot = screenshot(WindowBy::Id, window);
+        ASSERT_GT(shot.width, 0);
+        EXPECT_GE(inkedColumnsInUpperHalf(shot), 40);
 
-            std::string window = findWindow("file not found");
-            ASSERT_FALSE(window.empty());
-            Pnm shot = screenshot(WindowBy::Id, window);
-            ASSERT_GT(shot.width, 0);
-            EXPECT_GE(inkedColumnsInUpperHalf(shot), 40);
-
-            xdotool({"key", "--window", window, "Return"});
-            std::optional<int> exitCode = waitForExit(launcher.pid, 20);
-            ASSERT_TRUE(exitCode.has_value());
-            EXPECT_EQ(*exitCode, kExitGameFileMissing);
-            EXPECT_EQ(errors(), "file not found: install.dat: No such file or directory\n");
-        }
-        for (pid_t pid : childProcesses()) killChild(pid);
-    }
+        xdotool({"key", "--window", window, "Return"});
+        std::optional<int> exitCode = waitForExit(launcher.pid, 20);
+        ASSERT_TRUE(exitCode.has_value());
+        EXPECT_EQ(*exitCode, kExitGameFileMissing);
+        EXPECT_EQ(errors(), "file not found: install.dat: No such file or directory\n");
+    });
 }
 
 // Whatever shows the box must not keep the guard once the launcher is gone.
@@ -116,26 +124,19 @@ TEST_F(ErrorBoxTest, LauncherKilledWhileItsBoxShowsLeavesTheNextOneFree) {
     if (const std::string why = toolsMissing({"Xvfb", "xdotool"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    for (const BoxKind& c : kBoxKinds) {
-        SCOPED_TRACE(c.what);
-        {
-            VirtualDisplay display("640x480x24", c.screenOptions);
-            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-            display.makeCurrent();
-            StartedProgram launcher = startLauncher();
-            ASSERT_FALSE(findWindow("file not found").empty());
-            kill(launcher.pid, SIGKILL);
-            ASSERT_TRUE(waitForExit(launcher.pid, 20).has_value());
+    withEachKindOfBox([&](const StartedProgram& launcher) {
+        ASSERT_FALSE(findWindow("file not found").empty());
+        kill(launcher.pid, SIGKILL);
+        ASSERT_TRUE(waitForExit(launcher.pid, 20).has_value());
 
-            installProgram(POCKETLAUNCH_PROCESS_PROBE, folder_.path(), "install.dat");
-            EXPECT_EQ(waitForExit(startLauncher().pid, 20), kExitSuccess);
-            ProbeReport game = waitForProbeReport(folder_.path());
-            EXPECT_GT(game.pid, 0);
-        }
-        for (pid_t pid : childProcesses()) killChild(pid);
+        installProgram(POCKETLAUNCH_PROCESS_PROBE, folder_.path(), "install.dat");
+        EXPECT_EQ(waitForExit(startLauncher().pid, 20), kExitSuccess);
+        ProbeReport game = waitForProbeReport(folder_.path());
+        EXPECT_GT(game.pid, 0);
+        // The next kind of box starts without a game again.
         std::filesystem::remove(folder_ / "install.dat");
         std::filesystem::remove(folder_ / "probe_report.txt");
-    }
+    });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "file_io.h"
 #include "guarded_rewrite.h"
+#include "platform/common/side_name.h"
 #include "platform/files.h"
 #include "system_path.h"
 
@@ -47,14 +48,14 @@ std::wstring lockName(const std::wstring& path) {
     return L"Local\\pocketlaunch-settings-" + std::wstring(hash.begin(), hash.end());
 }
 
-// The names of regular files beside path that a save of it made as "<name><kind><process>-<tick>"
-// and left behind when it was killed.
-std::vector<std::wstring> leftoversOf(const std::wstring& path, const std::wstring& kind) {
+// The names of regular files beside path that a save of it made with a stamped side name of
+// that kind and left behind when it was killed.
+std::vector<std::wstring> leftoversOf(const std::wstring& path, SideName kind) {
     std::vector<std::wstring> leftovers;
     std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
-    std::wstring prefix = sideName(path, kind).substr(folder.size());
+    std::wstring prefix = sideName(path, sideNameKind(kind)).substr(folder.size());
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(sideName(path, kind + L"*").c_str(), &found);
+    HANDLE search = FindFirstFileW(sideName(path, sideNameKind(kind) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return leftovers;
     do {
         std::wstring name = found.cFileName;
@@ -70,11 +71,11 @@ std::vector<std::wstring> leftoversOf(const std::wstring& path, const std::wstri
 }
 
 // Clears what killed saves of this file left beside it. A save killed inside ReplaceFileW, after
-// the old file became its ".old" backup and before the new one took its name, leaves no file:
+// the old file took its Replaced name and before the new one took the file's, leaves no file:
 // the old text goes back, since that save was never acknowledged. Then the rest goes: the
 // backups and the new files that never took the name.
 void clearSavingLeftovers(const std::wstring& path) {
-    for (const std::wstring& backup : leftoversOf(path, L".old")) {
+    for (const std::wstring& backup : leftoversOf(path, SideName::Replaced)) {
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
             GetLastError() == ERROR_FILE_NOT_FOUND &&
             MoveFileExW(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -82,7 +83,9 @@ void clearSavingLeftovers(const std::wstring& path) {
         }
         DeleteFileW(backup.c_str());
     }
-    for (const std::wstring& temporary : leftoversOf(path, L".new")) DeleteFileW(temporary.c_str());
+    for (const std::wstring& temporary : leftoversOf(path, SideName::Replacing)) {
+        DeleteFileW(temporary.c_str());
+    }
 }
 
 }  // namespace

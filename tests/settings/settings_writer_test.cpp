@@ -157,12 +157,8 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
 TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
     std::string unwritable = ceForm(path("no/such/folder/x.ini"));
     const char* f = unwritable.c_str();
-#ifdef _WIN32
-    // The writers' lock is a named mutex, which needs no folder: the replacement fails.
-    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotReplaced);
-#else
+    // The writers' lock is named after the file's folder.
     EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotLocked);
-#endif
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
     EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");
     EXPECT_EQ(setSettingInt(f, "s", "k", 3), 0);

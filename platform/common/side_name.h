@@ -1,5 +1,7 @@
-// Names beside a file that its saves use, on every platform: the new file before it takes the
-// file's name, and the old bytes while the file is rewritten in place.
+// Names beside a file that its saves use. Every platform rewrites a file with other names in
+// place, keeping the old bytes at a Rewriting name until the rewrite is on the disk. A new file
+// takes the file's name at a Saving name on POSIX (a rename); on Windows ReplaceFileW swaps it
+// in from a Replacing name and moves the old file to a Replaced name meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +11,44 @@
 
 namespace pocketlaunch::detail {
 
-// Each kind has a few slots, so that what another program left at one (a folder, a FIFO, another
-// user's file) never stops saves.
-enum class SideName { Saving, Rewriting };
-inline constexpr int kSideNameSlots = 3;
+enum class SideName { Saving, Rewriting, Replacing, Replaced };
 
-// ".saving", then ".saving-1", ...
+// The part of a suffix that says its kind: ".saving", ".rewriting", ".new", ".old".
+inline std::string sideNameKind(SideName kind) {
+    switch (kind) {
+        case SideName::Saving:
+            return ".saving";
+        case SideName::Rewriting:
+            return ".rewriting";
+        case SideName::Replacing:
+            return ".new";
+        case SideName::Replaced:
+            return ".old";
+    }
+    return "";
+}
+
+// Saving and Rewriting names have a few slots, so that what another program left at one (a
+// folder, a FIFO, another user's file) never stops saves: ".saving", then ".saving-1", ...
+inline constexpr int kSideNameSlots = 3;
 inline std::string sideNameSuffix(SideName kind, int slot) {
-    std::string suffix = kind == SideName::Saving ? ".saving" : ".rewriting";
+    std::string suffix = sideNameKind(kind);
     if (slot > 0) {
         // Appended piece by piece: GCC 12 gives a false -Wrestrict on "-" + std::string.
         suffix += '-';
         suffix += std::to_string(slot);
     }
+    return suffix;
+}
+
+// Replacing and Replaced names carry the saving process and a tick instead, one pair for each
+// save, so that a save killed inside ReplaceFileW leaves a pair the next save knows as left over:
+// ".new1234-5678" and ".old1234-5678".
+inline std::string sideNameSuffix(SideName kind, unsigned long process, unsigned long tick) {
+    std::string suffix = sideNameKind(kind);
+    suffix += std::to_string(process);
+    suffix += '-';
+    suffix += std::to_string(tick);
     return suffix;
 }
 

@@ -7,6 +7,7 @@
 
 #include "file_io.h"
 #include "guarded_rewrite.h"
+#include "platform/common/side_name.h"
 #include "platform/files.h"
 #include "system_path.h"
 
@@ -19,10 +20,10 @@ namespace {
 HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary,
                              std::wstring& backup) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::wstring stamp = std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(GetTickCount() + attempt);
-        temporary = sideName(path, L".new" + stamp);
-        backup = sideName(path, L".old" + stamp);
+        DWORD process = GetCurrentProcessId();
+        DWORD tick = GetTickCount() + attempt;
+        temporary = sideName(path, sideNameSuffix(SideName::Replacing, process, tick));
+        backup = sideName(path, sideNameSuffix(SideName::Replaced, process, tick));
         HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;

@@ -10,8 +10,7 @@ namespace pocketlaunch::detail {
 namespace {
 
 std::wstring backupName(const std::wstring& path, int slot) {
-    std::string suffix = sideNameSuffix(SideName::Rewriting, slot);
-    return sideName(path, std::wstring(suffix.begin(), suffix.end()));
+    return sideName(path, sideNameSuffix(SideName::Rewriting, slot));
 }
 
 // True when this process's user owns the open file.

@@ -19,10 +19,11 @@ std::wstring targetOf(const std::wstring& path) {
     return length == 0 || length > capacity ? path : std::wstring(target.data(), length);
 }
 
-std::wstring sideName(const std::wstring& path, const std::wstring& suffix) {
+std::wstring sideName(const std::wstring& path, const std::string& suffix) {
     // Room for the longest suffix, ".new" with a process id and a tick count, in a name of up to
     // 255 characters.
-    return nameBeside(path, path.find_last_of(L"\\/") + 1, suffix, 26, 255);
+    return nameBeside(path, path.find_last_of(L"\\/") + 1,
+                      std::wstring(suffix.begin(), suffix.end()), 26, 255);
 }
 
 }  // namespace pocketlaunch::detail

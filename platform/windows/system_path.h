@@ -54,8 +54,8 @@ inline std::optional<std::wstring> widePath(const char* cePath) {
 
 // The file that a path leads to, its links followed; the path itself for a missing file.
 std::wstring targetOf(const std::wstring& path);
-// path with suffix added to its file name; a name too long to take it keeps its start and gets
-// a hash of the whole name, so that no two names share it.
-std::wstring sideName(const std::wstring& path, const std::wstring& suffix);
+// path with suffix (ASCII, one of side_name.h's) added to its file name; a name too long to take
+// it keeps its start and gets a hash of the whole name, so that no two names share it.
+std::wstring sideName(const std::wstring& path, const std::string& suffix);
 
 }  // namespace pocketlaunch::detail

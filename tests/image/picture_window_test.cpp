@@ -39,6 +39,8 @@ class PictureWindow : public ::testing::Test {
     void TearDown() override { unsetenv("DISPLAY"); }
 
     static std::unique_ptr<VirtualDisplay> display;
+    // The windows' markers, and the look-ups, stay in a runtime folder of this test's own.
+    IsolatedSession session_;
 };
 
 std::unique_ptr<VirtualDisplay> PictureWindow::display;

@@ -97,10 +97,14 @@ tar -tzf "$tarball" >"$scratch/tarball.list"
 grep -q '/libexec/pocketlaunch/launcher$' "$scratch/tarball.list" || fail "the tarball holds no launcher"
 
 # The packaged launcher, copied into a program folder without a game, says so with exit code 66.
+# It looks for the guard in a runtime folder of its own, so a game the user runs meanwhile is
+# not seen.
 mkdir "$scratch/game"
+mkdir -m 700 "$scratch/runtime"
 cp "$usr/libexec/pocketlaunch/launcher" "$scratch/game/"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/game/launcher" 2>"$scratch/game/stderr" || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$scratch/game/launcher" 2>"$scratch/game/stderr" || status=$?
 [ "$status" = 66 ] || fail "the packaged launcher ended with $status, not 66"
 grep -q 'install.dat' "$scratch/game/stderr" || fail "the launcher did not name install.dat"
 

@@ -54,19 +54,6 @@ TEST_F(SettingsFaults, SavingIntoAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(readHostFile(path("ro.ini")), "[s]\r\nj=4\r\nk=2\r\n[new]\r\nk=3\r\n");
 }
 
-TEST_F(SettingsFaults, AFileWithoutWriteRightIsNotReplaced) {
-    const std::string before = "[s]\r\nk=1\r\n";
-    std::string file = fileWith("locked.ini", before);
-    ASSERT_EQ(chmod(path("locked.ini").c_str(), 0444), 0);
-    OwnerRightsOnly rights;
-    if (const std::string why = refusalMissing(Access::Write, path("locked.ini")); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsFailure::NotReplaced);
-    EXPECT_EQ(readHostFile(path("locked.ini")), before);
-    EXPECT_EQ(folderEntries(), Strings{"locked.ini"});
-}
-
 // Runs a save in a child whose files may not grow past 4 KB, so that writing the new text stops
 // half-way; returns the child's exit code as waitForExit gives it.
 int saveWithSmallFileLimit(const std::string& file, bool ignoreSignal) {

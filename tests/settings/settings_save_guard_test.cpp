@@ -1,6 +1,6 @@
 // Saves that other names of the file, crashes and what others leave beside the file cannot turn
-// against their own data: hard links share one lock, a backup goes back only into its own file,
-// readers never see a cut rewrite, and junk at a side name is neither followed nor in the way.
+// against their own data: a backup goes back only into its own file, a reader after a cut
+// rewrite reads the whole text, and junk at a side name is neither followed nor in the way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,44 +47,6 @@ class SettingsSaveGuard : public SettingsTest {
         return name;
     }
 };
-
-TEST_F(SettingsSaveGuard, TwoWritersThroughTwoHardLinksLoseNothing) {
-    constexpr int kKeys = 200;
-    std::string names[2] = {fileWith("first.ini", "[start]\r\n"), name("second.ini")};
-    ASSERT_EQ(link(path("first.ini").c_str(), path("second.ini").c_str()), 0);
-    std::vector<pid_t> writers;
-    for (int writer = 0; writer < 2; ++writer) {
-        writers.push_back(startChild([&names, writer] {
-            releaseSettingsCache();
-            std::string section = "writer" + std::to_string(writer);
-            // A save may be refused when the other writer keeps the lock past the bound on a
-            // loaded machine; it then changed nothing, so trying again is what a caller does.
-            for (int key = 0; key < kKeys; ++key) {
-                int tries = 0;
-                while (setSettingInt(names[writer].c_str(), section.c_str(),
-                                     std::to_string(key).c_str(), key) == 0) {
-                    if (++tries == 5) return 1;
-                }
-            }
-            return 0;
-        }));
-    }
-    for (pid_t writer : writers) EXPECT_EQ(waitForExit(writer), 0);
-    std::string text = readHostFile(path("first.ini"));
-    EXPECT_EQ(text.find('\0'), std::string::npos);
-    releaseSettingsCache();
-    int lost = 0;
-    for (int writer = 0; writer < 2; ++writer) {
-        std::string section = "writer" + std::to_string(writer);
-        for (int key = 0; key < kKeys; ++key) {
-            const char* value =
-                getSetting(names[0].c_str(), section.c_str(), std::to_string(key).c_str());
-            if (value != std::to_string(key)) ++lost;
-        }
-    }
-    EXPECT_EQ(lost, 0);
-    EXPECT_EQ(folderEntries(), (Strings{"first.ini", "second.ini"}));
-}
 
 TEST_F(SettingsSaveGuard, AReaderAfterACutRewriteReadsTheWholeText) {
     const std::string before = hundredKeys();

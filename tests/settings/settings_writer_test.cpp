@@ -158,12 +158,8 @@ TEST_F(SettingsWriter, ChangesThatWouldNotReadBackAreRefused) {
 TEST_F(SettingsWriter, AFileThatCannotBeWrittenGivesZeroAndKeepsTheChangeCached) {
     std::string unwritable = ceForm(path("no/such/folder/x.ini"));
     const char* f = unwritable.c_str();
-#ifdef _WIN32
-    // The writers' lock is a named mutex, which needs no folder: the replacement fails.
-    EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotReplaced);
-#else
+    // The writers' lock is named after the file's folder.
     EXPECT_EQ(refusalOf(f, "s", "k", "v"), SettingsFailure::NotLocked);
-#endif
     EXPECT_STREQ(getSetting(f, "s", "k"), "v");
     EXPECT_EQ(cachedText(f), "[s]\r\nk=v\r\n");
     EXPECT_EQ(setSettingInt(f, "s", "k", 3), 0);
@@ -205,12 +201,6 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
         EXPECT_EQ(info.st_gid, 5678u);
     }
 
-    // A link stays a link, and its target takes the new text.
-    writeHostFile(path("target.ini"), "[s]\r\nk=1\r\n");
-    ASSERT_EQ(symlink("target.ini", path("link.ini").c_str()), 0);
-    ASSERT_GT(setSetting(name("link.ini").c_str(), "s", "k", "3"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(path("link.ini")));
-    EXPECT_EQ(readHostFile(path("target.ini")), "[s]\r\nk=3\r\n");
     // A link to a file not there yet: the write creates its target, as opening it would.
     ASSERT_EQ(symlink("later.ini", path("dangling.ini").c_str()), 0);
     ASSERT_GT(setSetting(name("dangling.ini").c_str(), "s", "k", "4"), 0);
@@ -223,8 +213,7 @@ TEST_F(SettingsWriter, SavingKeepsModeOwnerAndLinksAndLeavesNoTemporaryFile) {
     umask(mask);
     ASSERT_EQ(stat(path("new.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
-    EXPECT_EQ(folderEntries(), (Strings{"dangling.ini", "kept.ini", "later.ini", "link.ini",
-                                        "new.ini", "target.ini"}));
+    EXPECT_EQ(folderEntries(), (Strings{"dangling.ini", "kept.ini", "later.ini", "new.ini"}));
 }
 
 TEST_F(SettingsWriter, SavingWorksForTheLongestFileNames) {

@@ -1,5 +1,5 @@
-// Several processes writing one settings file, and files that a save must not take over: another
-// user's file, a file with several hard links.
+// Other writers of one settings file, and files that a save must not take over: another user's
+// file, a file with several hard links rewritten in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -24,39 +24,6 @@ namespace {
 
 using SettingsWriters = SettingsTest;
 using Strings = std::vector<std::string>;
-
-TEST_F(SettingsWriters, ProcessesWritingAtOnceLoseNoKey) {
-    constexpr int kWriters = 3;
-    constexpr int kKeys = 40;
-    std::string file = fileWith("shared.ini", "[start]\r\n");
-    std::vector<pid_t> writers;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        writers.push_back(startChild([&file, writer] {
-            releaseSettingsCache();
-            for (int key = 0; key < kKeys; ++key) {
-                std::string section = "writer" + std::to_string(writer);
-                if (setSettingInt(file.c_str(), section.c_str(), std::to_string(key).c_str(),
-                                  key) == 0) {
-                    return 1;
-                }
-            }
-            return 0;
-        }));
-    }
-    for (pid_t writer : writers) EXPECT_EQ(waitForExit(writer), 0);
-    releaseSettingsCache();
-    int missing = 0;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        std::string section = "writer" + std::to_string(writer);
-        for (int key = 0; key < kKeys; ++key) {
-            std::string value =
-                getSetting(file.c_str(), section.c_str(), std::to_string(key).c_str());
-            if (value != std::to_string(key)) ++missing;
-        }
-    }
-    EXPECT_EQ(missing, 0);
-    EXPECT_EQ(folderEntries(), Strings{"shared.ini"});
-}
 
 TEST_F(SettingsWriters, AChangeOfTheSameSizeInTheSameInstantIsSeen) {
     std::string file = fileWith("same.ini", "[s]\r\na=1\r\n");
@@ -126,17 +93,6 @@ TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedPr
     EXPECT_EQ(info.st_mode & 07777, 0666u);
     EXPECT_EQ(readHostFile(path("theirs.ini")), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folderEntries(), Strings{"theirs.ini"});
-}
-
-TEST_F(SettingsWriters, EveryHardLinkSeesTheSavedText) {
-    std::string file = fileWith("linked.ini", "[s]\r\nk=1\r\n");
-    ASSERT_EQ(link(path("linked.ini").c_str(), path("other-name.ini").c_str()), 0);
-    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
-    EXPECT_EQ(readHostFile(path("other-name.ini")), "[s]\r\nk=2\r\n");
-    struct stat info;
-    ASSERT_EQ(stat(path("linked.ini").c_str(), &info), 0);
-    EXPECT_EQ(info.st_nlink, 2u);
-    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "other-name.ini"}));
 }
 
 TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {

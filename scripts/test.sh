@@ -21,7 +21,10 @@ for preset in debug asan-ubsan; do
   stage "$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j2 -LE memcheck
+  tests=(ctest --preset "$preset")
+  # The plain run shows the tests hermetic too: a game of this user runs beside them.
+  [ "$preset" = debug ] && tests=(tests/beside_a_running_game.sh debug)
+  "${tests[@]}" -j2 -LE memcheck
 done
 
 stage "the libraries define no internal name in the global namespace"

@@ -16,6 +16,7 @@
 
 #include "launcher/win_main.h"
 #include "tests/launcher/launcher_fixture.h"
+#include "tests/support/emulator_limits.h"
 #include "tests/support/programs.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/tools.h"
@@ -124,6 +125,9 @@ TEST_F(ErrorBoxTest, LauncherKilledWhileItsBoxShowsLeavesTheNextOneFree) {
     if (const std::string why = toolsMissing({"Xvfb", "xdotool"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
+    // The game each kind of box ends with is ended among the orphans this process adopts; one
+    // left running would keep the next launcher out before it shows its box.
+    if (const std::string why = orphanAdoptionMissing(); !why.empty()) GTEST_SKIP() << why;
     withEachKindOfBox([&](const StartedProgram& launcher) {
         ASSERT_FALSE(findWindow("file not found").empty());
         kill(launcher.pid, SIGKILL);

@@ -19,8 +19,7 @@ std::string argumentsText(const char* builtText, std::string& whyNot) {
     int body = findSectionBody(slot, "launcher");
     int start = body < 0 ? -1 : findKeyValue(slot, body, "arguments");
     if (start < 0) return builtText;
-    int end = start;
-    while (end < slot->size && !isSettingsLineBreak(slot->text[end])) ++end;
+    int end = settingsLineEnd(slot->text, slot->size, start);
     if (end - start > kLongestArguments) {
         whyNot = std::string(kLauncherSettingsFile) + ": the arguments are longer than " +
                  std::to_string(kLongestArguments) + " characters";

@@ -36,10 +36,6 @@ namespace {
 
 constexpr int kHeaderOfSection = -1;
 
-bool isBlank(unsigned char byte) {
-    return byte == ' ' || byte == '\t';
-}
-
 unsigned char folded(unsigned char byte) {
     return static_cast<unsigned char>(lowerAscii(static_cast<char>(byte)));
 }
@@ -72,13 +68,24 @@ bool sameFolded(const unsigned char* a, const unsigned char* b, int length) {
     return true;
 }
 
-int lineEnd(const unsigned char* text, int size, int position) {
-    while (position < size && !isSettingsLineBreak(text[position])) ++position;
-    return position;
+// The table place of the entry that holds name under header, or the free place where it would
+// go.
+std::uint32_t placeFor(const SettingsIndex* index, std::uint32_t hash, int header,
+                       const unsigned char* name, int length) {
+    std::uint32_t at = placeOf(hash, index);
+    for (; index->table[at] >= 0; at = (at + 1) & index->mask) {
+        const SettingsIndexEntry& held = index->entries[index->table[at]];
+        if (held.hash == hash && held.header == header && held.nameLength == length &&
+            sameFolded(index->text + held.nameStart, name, length)) {
+            break;
+        }
+    }
+    return at;
 }
 
 int skipBlanksAndBreaks(const unsigned char* text, int size, int position) {
-    while (position < size && (isBlank(text[position]) || isSettingsLineBreak(text[position]))) {
+    while (position < size &&
+           (isSettingsBlank(text[position]) || isSettingsLineBreak(text[position]))) {
         ++position;
     }
     return position;
@@ -98,13 +105,13 @@ void walkNames(const unsigned char* text, int size, Names& names) {
         if (equals == nullptr) return;
         int nameEnd = static_cast<int>(static_cast<const unsigned char*>(equals) - text);
         int value = nameEnd;
-        while (nameEnd > start && isBlank(text[nameEnd - 1])) --nameEnd;
-        while (value < size && (text[value] == '=' || isBlank(text[value]))) ++value;
+        while (nameEnd > start && isSettingsBlank(text[nameEnd - 1])) --nameEnd;
+        while (value < size && (text[value] == '=' || isSettingsBlank(text[value]))) ++value;
         names.key(header, start, nameEnd - start, value);
     };
     for (int line = skipBlanksAndBreaks(text, size, 0); line < size;
-         line = skipBlanksAndBreaks(text, size, lineEnd(text, size, line))) {
-        int end = lineEnd(text, size, line);
+         line = skipBlanksAndBreaks(text, size, settingsLineEnd(text, size, line))) {
+        int end = settingsLineEnd(text, size, line);
         if (text[line] != '[') {
             if (header >= 0) key(line, end);
             continue;
@@ -117,7 +124,7 @@ void walkNames(const unsigned char* text, int size, Names& names) {
         names.header(line + 1, bodyStart - 1 - (line + 1), bodyStart);
         header = headers++;
         int first = bodyStart;
-        while (first < end && isBlank(text[first])) ++first;
+        while (first < end && isSettingsBlank(text[first])) ++first;
         if (first == end) continue;
         // A [ right after the header ends its body at once.
         if (text[first] == '[') {
@@ -144,16 +151,10 @@ struct FillIndex {
 
     // Later entries of a name already held are left out: the first one wins.
     void add(int header, int start, int length, int answer) {
-        const unsigned char* text = index->text;
-        std::uint32_t hash = hashText(text + start, length, header);
-        std::uint32_t at = placeOf(hash, index);
-        for (; index->table[at] >= 0; at = (at + 1) & index->mask) {
-            const SettingsIndexEntry& held = index->entries[index->table[at]];
-            if (held.hash == hash && held.header == header && held.nameLength == length &&
-                sameFolded(text + held.nameStart, text + start, length)) {
-                return;
-            }
-        }
+        const unsigned char* name = index->text + start;
+        std::uint32_t hash = hashText(name, length, header);
+        std::uint32_t at = placeFor(index, hash, header, name, length);
+        if (index->table[at] >= 0) return;
         index->entries[entries] = {hash, start, length, header, answer};
         index->table[at] = entries++;
     }
@@ -183,18 +184,12 @@ int lookUp(const SettingsIndex* index, int header, const char* name, Unheld unhe
         hash = hashByte(hash, static_cast<unsigned char>(name[length]));
     }
     const unsigned char* query = reinterpret_cast<const unsigned char*>(name);
-    for (std::uint32_t at = placeOf(hash, index); index->table[at] >= 0;
-         at = (at + 1) & index->mask) {
-        const SettingsIndexEntry& held = index->entries[index->table[at]];
-        if (held.hash == hash && held.header == header && held.nameLength == length &&
-            sameFolded(index->text + held.nameStart, query, length)) {
-            return held.answer;
-        }
-    }
+    std::uint32_t at = placeFor(index, hash, header, query, length);
+    if (index->table[at] >= 0) return index->entries[index->table[at]].answer;
     for (int i = 0; i < length; ++i) {
         if (unheld(query[i])) return kSettingsNotIndexed;
     }
-    if (!blankEnd && length > 0 && isBlank(query[length - 1])) return kSettingsNotIndexed;
+    if (!blankEnd && length > 0 && isSettingsBlank(query[length - 1])) return kSettingsNotIndexed;
     return -1;
 }
 

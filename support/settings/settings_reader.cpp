@@ -99,8 +99,7 @@ void copyValueLine(const SettingsSlot* slot, int* cursor, char* destination, int
     if (cursor == nullptr || destination == nullptr) return;
     int copied = 0;
     if (inside(slot, *cursor)) {
-        int end = *cursor;
-        while (end < slot->size && !isSettingsLineBreak(slot->text[end])) ++end;
+        int end = pocketlaunch::detail::settingsLineEnd(slot->text, slot->size, *cursor);
         copied = std::clamp(end - *cursor, 0, std::max(capacity - 1, 0));
         if (copied > 0) {
             std::memcpy(destination, slot->text + *cursor, static_cast<std::size_t>(copied));

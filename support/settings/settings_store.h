@@ -29,6 +29,17 @@ inline bool isSettingsLineBreak(unsigned char byte) {
     return byte == '\r' || byte == '\n';
 }
 
+// Spaces and tabs are the blanks around names and values.
+inline bool isSettingsBlank(unsigned char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+// Where the line holding position ends: its first line break, or size.
+inline int settingsLineEnd(const unsigned char* text, int size, int position) {
+    while (position < size && !isSettingsLineBreak(text[position])) ++position;
+    return position;
+}
+
 // A file's bytes as read from the disk: null and 0 for a missing or empty file. problem is
 // FileUnreadable or NoMemory when the file is there but did not come in whole; text then holds
 // what was read.

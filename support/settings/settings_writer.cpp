@@ -43,7 +43,7 @@ SettingsFailure checkArguments(const char* file, const char* section, const char
 // from, instead of beginning a line of its own.
 bool appendJoinsText(const SettingsSlot* slot, int from) {
     int last = slot->size - 1;
-    while (last >= from && (slot->text[last] == ' ' || slot->text[last] == '\t')) --last;
+    while (last >= from && isSettingsBlank(slot->text[last])) --last;
     return last >= from && !isSettingsLineBreak(slot->text[last]);
 }
 

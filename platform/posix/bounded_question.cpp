@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "child_wait.h"
 
 namespace pocketlaunch::detail {
 
@@ -42,8 +43,7 @@ bool askWithin(std::chrono::milliseconds limit, const std::function<bool()>& que
     close(answer[0]);
     if (child > 0) {
         if (!answered) kill(child, SIGKILL);
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        waitForChild(child);
     }
     return answered && yes == 1;
 }

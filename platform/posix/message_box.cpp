@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "box_reason.h"
+#include "child_wait.h"
 #include "display_named.h"
 #include "narrow_bytes.h"
 #include "platform/windows_ce.h"
@@ -76,9 +77,7 @@ bool runDialogProgram(std::vector<std::string> arguments, const std::string& inp
     }
     if (error != 0) return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
+    if (!pocketlaunch::detail::waitForChild(pid, &status)) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -116,8 +115,7 @@ void showDialog(const std::string& caption, const std::string& text) {
         showAnyDialog(caption, text);
         _exit(0);
     }
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    pocketlaunch::detail::waitForChild(pid);
 }
 
 }  // namespace

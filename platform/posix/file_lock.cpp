@@ -12,6 +12,7 @@
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
+#include "side_names.h"
 #include "system_path.h"
 
 namespace pocketlaunch::detail {
@@ -57,15 +58,6 @@ int openToLock(const std::string& path) {
     return openRegularAt(AT_FDCWD, path.c_str(), O_WRONLY | O_NOFOLLOW, 0);
 }
 
-// What a save of this user that was killed before its rename left at the side names.
-void clearSavingLeftovers(const std::string& path) {
-    struct stat info;
-    for (int slot = 0; slot < kSideNameSlots; ++slot) {
-        std::string name = sideName(path, SideName::Saving, slot);
-        if (isOwnLeftover(name, &info)) unlink(name.c_str());
-    }
-}
-
 }  // namespace
 
 PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
@@ -91,8 +83,8 @@ PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
         }
         bool named = stillNamed(descriptor, path, onFolder);
         if (named && writer) {
-            putRightUnfinishedRewrites(path);
-            clearSavingLeftovers(path);
+            putRightUnfinishedRewrites(posixPath(cePath), path);
+            clearSavingLeftovers(posixPath(cePath), path);
         }
         if (named && (writer || !unfinishedRewriteBeside(path))) {
             *failure = PlatformLockFailure::None;

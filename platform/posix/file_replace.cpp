@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "file_io.h"
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
+#include "side_names.h"
 #include "system_path.h"
 
 namespace pocketlaunch::detail {
@@ -25,17 +27,17 @@ mode_t creationMode() {
 
 // A file being made beside another. It has no name until it is complete (O_TMPFILE), so that a
 // save killed half-way leaves nothing behind; where the file system cannot make such a file it
-// is made under a side name, which the next save under the lock clears.
+// is made under a fresh Saving name, which the next save under the lock clears.
 class NewFile {
   public:
     explicit NewFile(const std::string& beside) : beside_(beside) {
         descriptor_ = open(folderOf(beside).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (descriptor_ >= 0) return;
-        for (int slot = 0; slot < kSideNameSlots && descriptor_ < 0; ++slot) {
-            temporary_ = sideName(beside, SideName::Saving, slot);
-            descriptor_ = openRegularAt(AT_FDCWD, temporary_.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        }
+        temporary_ = makeAtNewSideName(beside, SideName::Saving, [this](const std::string& at) {
+            descriptor_ =
+                openRegularAt(AT_FDCWD, at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+            return descriptor_ >= 0;
+        });
         named_ = descriptor_ >= 0;
     }
     ~NewFile() {
@@ -66,15 +68,17 @@ class NewFile {
     }
 
   private:
-    // The name comes only now, just before the rename, at the first free side name.
+    // The name comes only now, just before the rename, at a fresh Saving name.
     bool giveName() {
         std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-        for (int slot = 0; slot < kSideNameSlots && !named_; ++slot) {
-            temporary_ = sideName(beside_, SideName::Saving, slot);
-            named_ = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(),
-                            AT_SYMLINK_FOLLOW) == 0 ||
-                     linkat(descriptor_, "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0;
-        }
+        temporary_ =
+            makeAtNewSideName(beside_, SideName::Saving, [this, &self](const std::string& at) {
+                return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW) ==
+                           0 ||
+                       (errno != EEXIST &&
+                        linkat(descriptor_, "", AT_FDCWD, at.c_str(), AT_EMPTY_PATH) == 0);
+            });
+        named_ = !temporary_.empty();
         return named_;
     }
 

@@ -1,6 +1,6 @@
 // Rewriting a file in place (it keeps its owner, links, ACLs and extended attributes) with its
-// old bytes kept beside it until the new ones are on the disk, and putting right a rewrite that
-// a crash cut short.
+// old and new bytes kept beside it until the new ones are on the disk, and putting right a
+// rewrite that a crash cut short.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,9 +16,11 @@ namespace pocketlaunch::detail {
 bool rewriteInPlace(const std::string& path, const struct stat& old, Bytes bytes);
 // True when a backup of a rewrite of the file at path may lie beside it.
 bool unfinishedRewriteBeside(const std::string& path);
-// Under the writers' lock: each backup this user left beside the file goes back in when it
-// was made of this very file and nothing changed the file since the cut rewrite; then it is
-// removed. A backup that is not this user's, or that has another name too, is left alone.
-void putRightUnfinishedRewrites(const std::string& path);
+// Under the writers' lock, where saves may clean up beside the file that named leads to (path):
+// each backup this user left beside it goes back in when it was made of this very file and the
+// file holds what the cut rewrite left; it stays while the file cannot be written, and is
+// removed otherwise. A backup that is not this user's, or that has another name too, is left
+// alone.
+void putRightUnfinishedRewrites(const std::string& named, const std::string& path);
 
 }  // namespace pocketlaunch::detail

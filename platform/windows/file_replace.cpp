@@ -26,7 +26,13 @@ HANDLE createTemporaryBeside(const std::wstring& path, std::wstring& temporary,
         backup = sideName(path, sideNameSuffix(SideName::Replaced, process, tick));
         HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+        // A name taken by a file, or by a folder, which refuses access, is passed over.
+        DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE ||
+            (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+             error != ERROR_ACCESS_DENIED)) {
+            return file;
+        }
     }
     return INVALID_HANDLE_VALUE;
 }

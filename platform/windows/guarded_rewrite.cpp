@@ -6,11 +6,31 @@
 
 #include <aclapi.h>
 
+#include <string_view>
+#include <vector>
+
 namespace pocketlaunch::detail {
 namespace {
 
-std::wstring backupName(const std::wstring& path, int slot) {
-    return sideName(path, sideNameSuffix(SideName::Rewriting, slot));
+// The names a backup beside path may have: a tagged Rewriting name, or an earlier version's
+// slot, which has the same start.
+std::vector<std::wstring> backupsBeside(const std::wstring& path) {
+    std::vector<std::wstring> found;
+    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    std::wstring prefix = sideName(path, sideNameKind(SideName::Rewriting)).substr(folder.size());
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::wstring name = entry.cFileName;
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            name.starts_with(prefix) && isSideNameTail(name.substr(prefix.size()))) {
+            found.push_back(folder + name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
 }
 
 // True when this process's user owns the open file.
@@ -52,16 +72,27 @@ HANDLE openOwnLeftover(const std::wstring& name, DWORD access) {
     return INVALID_HANDLE_VALUE;
 }
 
-// The header and the old bytes, flushed, under the first backup name that takes a new file.
-// Empty when none could be made.
-std::wstring keepBackup(const std::wstring& path, const std::string& header,
-                        const std::string& oldBytes) {
-    for (int slot = 0; slot < kSideNameSlots; ++slot) {
-        std::wstring name = backupName(path, slot);
+// The header, the old bytes and the new ones, flushed, under a fresh Rewriting name. Empty when
+// none could be made.
+std::wstring keepBackup(const std::wstring& path, const FileIdentity& file,
+                        const std::string& oldBytes, const std::string& newBytes) {
+    std::string text = rewriteBackupHeader(file, oldBytes.size(), newBytes.size());
+    if (text.size() + oldBytes.size() + newBytes.size() > kLargestRewriteBackup) return L"";
+    text += oldBytes;
+    text += newBytes;
+    for (int draw = 0; draw < kSideNameDraws; ++draw) {
+        std::wstring name = sideName(path, taggedSideNameSuffix(SideName::Rewriting));
         HANDLE backup = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (backup == INVALID_HANDLE_VALUE) continue;
-        std::string text = header + oldBytes;
+        if (backup == INVALID_HANDLE_VALUE) {
+            // Taken: by a file, or by a folder, which refuses access.
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                error == ERROR_ACCESS_DENIED) {
+                continue;
+            }
+            return L"";
+        }
         bool kept =
             writeAll(backup, reinterpret_cast<const unsigned char*>(text.data()), text.size()) &&
             FlushFileBuffers(backup);
@@ -73,23 +104,56 @@ std::wstring keepBackup(const std::wstring& path, const std::string& header,
     return L"";
 }
 
-// The old bytes of the backup open as backup, when they go back into file.
-bool backupToPutBack(HANDLE backup, HANDLE file, std::string* oldBytes) {
+enum class BackupRead { Whole, NotABackup, Failed };
+
+// The whole backup open as backup into text, its header read first into header, and its own
+// modification time into made. A backup is never larger than kLargestRewriteBackup: a larger
+// file is no backup and is not read.
+BackupRead readBackup(HANDLE backup, RewriteBackup* header, std::string* text, std::int64_t* made) {
+    char start[kLongestRewriteBackupHeader];
+    DWORD got = 0;
+    FileIdentity identity;
+    DWORD links = 0;
+    if (!ReadFile(backup, start, sizeof start, &got, nullptr) ||
+        !identityOf(backup, &identity, &links)) {
+        return BackupRead::Failed;
+    }
+    if (!readRewriteBackupHeader(std::string_view(start, got), header) ||
+        header->size() > kLargestRewriteBackup || identity.size != header->size()) {
+        return BackupRead::NotABackup;
+    }
+    *made = identity.modified;
+    return readWhole(backup, text) ? BackupRead::Whole : BackupRead::Failed;
+}
+
+// Puts the backup open as backup back into the file at path when it goes back in. False when it
+// must stay for a later writer: it or the file could not be read, or the file not written.
+bool settleBackup(HANDLE backup, const std::wstring& path) {
+    RewriteBackup header;
     std::string text;
-    FileIdentity made;
-    FileIdentity began;
+    std::int64_t made = 0;
+    BackupRead read = readBackup(backup, &header, &text, &made);
+    if (read != BackupRead::Whole) return read == BackupRead::NotABackup;
+    HANDLE file = openExisting(path, GENERIC_READ | GENERIC_WRITE);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Gone: nothing to put back into.
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
     FileIdentity now;
     DWORD links = 0;
-    if (!readWhole(backup, &text) || !identityOf(backup, &made, &links)) return false;
-    std::size_t header = readRewriteBackupHeader(text, &began);
-    // A backup cut by the crash has fewer bytes than its file had.
-    if (header == 0 || text.size() - header != began.size || file == INVALID_HANDLE_VALUE ||
-        !identityOf(file, &now, &links) ||
-        useOfRewriteBackup(began, now, made.modified) != BackupUse::PutBack) {
-        return false;
+    std::string nowBytes;
+    bool settled = false;
+    if (identityOf(file, &now, &links)) {
+        // No rewrite leaves a file larger than its backup.
+        settled = now.size > kLargestRewriteBackup;
+        if (!settled && readWhole(file, &nowBytes)) {
+            settled = !putsBackRewrite(header, text, now, nowBytes, made) ||
+                      writeInPlace(file, text.substr(header.headerSize, header.oldSize));
+        }
     }
-    *oldBytes = text.substr(header);
-    return true;
+    CloseHandle(file);
+    return settled;
 }
 
 }  // namespace
@@ -100,13 +164,12 @@ bool rewriteInPlace(const std::wstring& path, const unsigned char* data, std::si
     FileIdentity began;
     DWORD links = 0;
     std::string before;
+    std::string after(reinterpret_cast<const char*>(data), count);
     std::wstring backup;
     if (identityOf(file, &began, &links) && readWhole(file, &before)) {
-        began.size = before.size();
-        backup = keepBackup(path, rewriteBackupHeader(began), before);
+        backup = keepBackup(path, began, before, after);
     }
-    bool done = !backup.empty() &&
-                writeInPlace(file, std::string(reinterpret_cast<const char*>(data), count));
+    bool done = !backup.empty() && writeInPlace(file, after);
     // A write that failed half-way puts the old bytes back at once; a crash leaves them for the
     // next writer.
     if (done || (!backup.empty() && writeInPlace(file, before))) DeleteFileW(backup.c_str());
@@ -115,25 +178,19 @@ bool rewriteInPlace(const std::wstring& path, const unsigned char* data, std::si
 }
 
 bool unfinishedRewriteBeside(const std::wstring& path) {
-    for (int slot = 0; slot < kSideNameSlots; ++slot) {
-        DWORD attributes = GetFileAttributesW(backupName(path, slot).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return !backupsBeside(path).empty();
 }
 
 void putRightUnfinishedRewrites(const std::wstring& path) {
-    for (int slot = 0; slot < kSideNameSlots; ++slot) {
-        std::wstring name = backupName(path, slot);
+    // Saves clean up only beside a file of this user.
+    HANDLE file = openExisting(path, READ_CONTROL);
+    bool own = file != INVALID_HANDLE_VALUE && ownedByThisUser(file);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!own) return;
+    for (const std::wstring& name : backupsBeside(path)) {
         HANDLE backup = openOwnLeftover(name, GENERIC_READ);
         if (backup == INVALID_HANDLE_VALUE) continue;
-        HANDLE file = openExisting(path, GENERIC_READ | GENERIC_WRITE);
-        std::string oldBytes;
-        bool settled = !backupToPutBack(backup, file, &oldBytes) || writeInPlace(file, oldBytes);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        bool settled = settleBackup(backup, path);
         CloseHandle(backup);
         // One that could not be put back stays for the next writer.
         if (settled) DeleteFileW(name.c_str());

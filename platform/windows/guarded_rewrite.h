@@ -1,6 +1,6 @@
 // Rewriting a file in place on Windows (it keeps its links, owner and security) with its old
-// bytes kept beside it until the new ones are on the disk, and putting right a rewrite that a
-// crash cut short: the same rules, and the same backup, as on Linux.
+// and new bytes kept beside it until the new ones are on the disk, and putting right a rewrite that
+// a crash cut short: the same rules, and the same backup, as on Linux.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,10 @@ namespace pocketlaunch::detail {
 bool rewriteInPlace(const std::wstring& path, const unsigned char* data, std::size_t count);
 // True when a backup of a rewrite of the file at path may lie beside it.
 bool unfinishedRewriteBeside(const std::wstring& path);
-// Under the writers' lock: each backup of this user beside the file goes back in when it was
-// made of this very file and nothing changed the file since the cut rewrite; then it is
-// removed. A backup that is not this user's, a link or one with another name stays.
+// Under the writers' lock, beside a file of this user: each backup of this user beside it goes
+// back in when it was made of this very file and the file holds what the cut rewrite left; it
+// stays while the file cannot be written, and is removed otherwise. A backup that is not this
+// user's, a link or one with another name stays.
 void putRightUnfinishedRewrites(const std::wstring& path);
 
 }  // namespace pocketlaunch::detail

@@ -20,10 +20,9 @@ std::wstring targetOf(const std::wstring& path) {
 }
 
 std::wstring sideName(const std::wstring& path, const std::string& suffix) {
-    // Room for the longest suffix, ".new" with a process id and a tick count, in a name of up to
-    // 255 characters.
+    // In a name of up to 255 characters.
     return nameBeside(path, path.find_last_of(L"\\/") + 1,
-                      std::wstring(suffix.begin(), suffix.end()), 26, 255);
+                      std::wstring(suffix.begin(), suffix.end()), kSideNameRoom, 255);
 }
 
 }  // namespace pocketlaunch::detail

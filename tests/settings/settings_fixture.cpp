@@ -1,7 +1,14 @@
 #include "tests/settings/settings_fixture.h"
 
 #ifndef _WIN32
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
 #endif
 
 #include <algorithm>
@@ -81,14 +88,39 @@ std::vector<std::string> SettingsTest::folderEntries() const {
     return names;
 }
 
+std::vector<std::string> SettingsTest::folderEntriesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> names = folderEntries();
+    std::erase_if(names, [&prefix](const std::string& name) { return !name.starts_with(prefix); });
+    return names;
+}
+
 #ifndef _WIN32
-int setSettingWithFileLimit(const std::string& file, std::size_t limit, const char* section,
-                            const char* key, const std::string& value) {
+uid_t unprivilegedUser() {
+    const passwd* user = getpwnam("nobody");
+    return user != nullptr ? user->pw_uid : 65534;
+}
+
+int setSettingCutShort(const std::string& file, const char* section, const char* key,
+                       const std::string& value) {
     return waitForExit(startChild([&] {
         struct rlimit noCore = {0, 0};
-        struct rlimit small = {limit, limit};
         setrlimit(RLIMIT_CORE, &noCore);
-        setrlimit(RLIMIT_FSIZE, &small);
+        // Killed at the first ftruncate, which only a rewrite in place makes.
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+#ifdef __NR_ftruncate64
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate64, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+#endif
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            return kCuttingUnavailable;
+        }
         releaseSettingsCache();
         return setSetting(file.c_str(), section, key, value.c_str()) > 0 ? 0 : 1;
     }));

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ class SettingsTest : public ::testing::Test {
     std::string fileWith(const std::string& file, const std::string& content) const;
     // The names in the folder, sorted.
     std::vector<std::string> folderEntries() const;
+    // Those of them that start with prefix.
+    std::vector<std::string> folderEntriesStartingWith(const std::string& prefix) const;
     const std::string& folder() const { return folder_; }
 
   private:
@@ -49,9 +54,15 @@ class SettingsTest : public ::testing::Test {
 };
 
 #ifndef _WIN32
-// setSetting in a child with an empty cache whose files may not grow past limit bytes, so that
-// a save writing more stops half-way with SIGXFSZ (no core); the child's exit code as
-// waitForExit gives it.
-int setSettingWithFileLimit(const std::string& file, std::size_t limit, const char* section,
-                            const char* key, const std::string& value);
+// The user id of "nobody", or of any user other than root.
+uid_t unprivilegedUser();
+
+// What setSettingCutShort gives where the system cannot stop a save there.
+inline constexpr int kCuttingUnavailable = 3;
+// setSetting in a child with an empty cache that is killed (SIGSYS, no core) as its save is
+// about to cut the file to its new length: a rewrite in place stops with the new text written
+// over the old one and its backup beside the file. The child's exit code as waitForExit gives
+// it.
+int setSettingCutShort(const std::string& file, const char* section, const char* key,
+                       const std::string& value);
 #endif  // _WIN32

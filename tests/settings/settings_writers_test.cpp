@@ -2,7 +2,6 @@
 // file, a file with several hard links rewritten in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,12 +66,6 @@ TEST_F(SettingsWriters, AChangeNotSavedGivesWayToTheFileOnlyWhenTheFileChanged) 
     EXPECT_EQ(readHostFile(unwritable), "[other]\r\nk=v\r\n[s]\r\nafter=4\r\n");
 }
 
-// The user id of "nobody", or of any user other than root.
-uid_t unprivilegedUser() {
-    const passwd* user = getpwnam("nobody");
-    return user != nullptr ? user->pw_uid : 65534;
-}
-
 TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedProcess) {
     if (const std::string why = givingFilesAwayMissing(); !why.empty()) GTEST_SKIP() << why;
     std::string file = fileWith("theirs.ini", "[s]\r\nk=1\r\n");
@@ -100,15 +93,16 @@ TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {
     for (int i = 0; i < 100; ++i) before += "key" + std::to_string(i) + "=1234567890\r\n";
     std::string file = fileWith("linked.ini", before);
     ASSERT_EQ(link(path("linked.ini").c_str(), path("other-name.ini").c_str()), 0);
-    // The old text fits the child's file size limit; the new one, a long value longer, does not.
-    const std::size_t limit = before.size() + 500;
-    ASSERT_EQ(setSettingWithFileLimit(file, limit, "s", "long", std::string(1000, 'v')),
-              128 + SIGXFSZ);
-    // The file is cut; its old text lies beside it.
-    EXPECT_EQ(readHostFile(path("linked.ini")).size(), limit);
-    std::string backup = readHostFile(path("linked.ini.rewriting"));
-    EXPECT_TRUE(backup.starts_with("pocketlaunch-rewrite 1 ")) << backup;
-    EXPECT_TRUE(backup.ends_with("\n" + before));
+    int cut = setSettingCutShort(file, "s", "long", std::string(1000, 'v'));
+    if (cut == kCuttingUnavailable) GTEST_SKIP() << "no seccomp filter here to stop a save";
+    ASSERT_EQ(cut, 128 + SIGSYS);
+    // The file holds the new text; the old one lies beside it, with the new one.
+    EXPECT_NE(readHostFile(path("linked.ini")).find(std::string(1000, 'v')), std::string::npos);
+    Strings backups = folderEntriesStartingWith("linked.ini.rewriting-");
+    ASSERT_EQ(backups.size(), 1u);
+    std::string backup = readHostFile(path(backups[0]));
+    EXPECT_TRUE(backup.starts_with("pocketlaunch-rewrite 2 ")) << backup;
+    EXPECT_NE(backup.find("\n" + before), std::string::npos);
 
     releaseSettingsCache();
     ASSERT_GT(setSetting(file.c_str(), "s", "k", "v"), 0);

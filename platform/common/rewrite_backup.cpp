@@ -79,7 +79,11 @@ bool readRewriteBackupHeader(std::string_view start, RewriteBackup* backup) {
         read.version = 1;
         read.oldSize = began.size;
     }
-    if (read.version == 0 || static_cast<std::size_t>(length) != line.size()) return false;
+    // Sizes past the largest backup could wrap around when added up.
+    if (read.version == 0 || static_cast<std::size_t>(length) != line.size() ||
+        read.oldSize > kLargestRewriteBackup || read.newSize > kLargestRewriteBackup) {
+        return false;
+    }
     read.headerSize = line.size();
     *backup = read;
     return true;

@@ -79,7 +79,7 @@ bool settleBackup(const std::string& name, const std::string& path) {
     std::string nowBytes;
     bool settled = false;
     if (identityOf(file, &now)) {
-        // No rewrite leaves a file larger than its backup.
+        // No rewrite leaves a file larger than a settings file can be.
         settled = now.size > kLargestRewriteBackup;
         if (!settled && readAll(file, &nowBytes)) {
             std::string_view oldBytes =

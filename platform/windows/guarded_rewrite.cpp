@@ -145,7 +145,7 @@ bool settleBackup(HANDLE backup, const std::wstring& path) {
     std::string nowBytes;
     bool settled = false;
     if (identityOf(file, &now, &links)) {
-        // No rewrite leaves a file larger than its backup.
+        // No rewrite leaves a file larger than a settings file can be.
         settled = now.size > kLargestRewriteBackup;
         if (!settled && readWhole(file, &nowBytes)) {
             settled = !putsBackRewrite(header, text, now, nowBytes, made) ||

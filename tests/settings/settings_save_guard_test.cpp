@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,7 +188,29 @@ TEST_F(SettingsSaveGuard, OnlyWhatTheCutRewriteLeftGoesBack) {
     }
 }
 
-// A file that cannot be written keeps it cut backup beside it until it can be.
+// A crash before an upgrade left an earlier version's backup, the old text only, at its slot:
+// it still goes back.
+TEST_F(SettingsSaveGuard, AnEarlierVersionsBackupStillGoesBack) {
+    const std::string before = hundredKeys();
+    std::string file = fileWith("cut.ini", before);
+    writeHostFile(path("cut.ini"), "[s]\r\nkey0=cut sh");
+    struct stat info;
+    ASSERT_EQ(stat(path("cut.ini").c_str(), &info), 0);
+    char header[256];
+    std::snprintf(header, sizeof header,
+                  "pocketlaunch-rewrite 1 device=%llx index=%llx size=%zu modified=1 changed=1 "
+                  "born=0\n",
+                  (static_cast<unsigned long long>(major(info.st_dev)) << 32) | minor(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino), before.size());
+    writeHostFile(path("cut.ini.rewriting-1"), header + before);
+
+    releaseSettingsCache();
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "v"), 0);
+    EXPECT_EQ(readHostFile(path("cut.ini")), "[s]\r\nk=v\r\n" + before.substr(5));
+    EXPECT_EQ(folderEntries(), Strings{"cut.ini"});
+}
+
+// A file that cannot be written keeps its backup beside it until it can be.
 TEST_F(SettingsSaveGuard, ABackupStaysUntilTheFileCanBeWrittenAgain) {
     const std::string before = hundredKeys();
     std::string file = cutRewrite("cut.ini", "other-name.ini", before);

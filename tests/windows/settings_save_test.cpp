@@ -1,7 +1,9 @@
 // Saving settings on Windows: the file is replaced whole by ReplaceFileW, a file another program
-// holds open keeps its bytes, and a save killed inside the swap gets the old text back.
+// holds open keeps its bytes, a save killed inside the swap gets the old text back, and a
+// rewrite in place cut short gets it back only while no one changed the file since.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,67 @@ TEST_F(SettingsSave, ASaveKilledMidSwapGetsTheOldTextBack) {
     EXPECT_EQ(readHostFile(path("swapped.ini")),
               "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n");
     EXPECT_EQ(folderEntries(), Strings{"swapped.ini"});
+}
+
+// Folders at every name that earlier versions' rewrites in place used: a file with a second
+// name, which is rewritten in place, still saves.
+TEST_F(SettingsSave, FoldersAtTheEarlierBackupNamesDoNotStopARewrite) {
+    std::string file = fileWith("linked.ini", kOldText);
+    ASSERT_TRUE(CreateHardLinkW(wideHostPath(path("second.ini")).c_str(),
+                                wideHostPath(path("linked.ini")).c_str(), nullptr));
+    const Strings folders = {"linked.ini.rewriting", "linked.ini.rewriting-1",
+                             "linked.ini.rewriting-2"};
+    for (const std::string& folder : folders) {
+        ASSERT_TRUE(CreateDirectoryW(wideHostPath(path(folder)).c_str(), nullptr));
+    }
+    ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+    const std::string saved = "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n";
+    EXPECT_EQ(readHostFile(path("linked.ini")), saved);
+    EXPECT_EQ(readHostFile(path("second.ini")), saved);
+    EXPECT_EQ(folderEntries(),
+              (Strings{"linked.ini", "linked.ini.rewriting", "linked.ini.rewriting-1",
+                       "linked.ini.rewriting-2", "second.ini"}));
+}
+
+// What a rewrite killed half-way leaves: its backup, old text then new, and the file with new
+// text over the old. The old text goes back; a file that another program changed after the
+// crash keeps the change.
+TEST_F(SettingsSave, OnlyWhatTheCutRewriteLeftGoesBack) {
+    const std::string newText = "[s]\r\nk=never acknowledged\r\n";
+    struct Case {
+        const char* what;
+        std::string now;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"cut", newText + kOldText.substr(newText.size()),
+         "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n"},
+        {"changed later", "[s]\r\nk=1\r\nedited=1\r\n", "[s]\r\nk=2\r\nedited=1\r\n"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = numberedFile("cut", row++);
+        std::string name = fileWith(file, c.now);
+        HANDLE opened = CreateFileW(wideHostPath(path(file)).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(opened, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info;
+        ASSERT_TRUE(GetFileInformationByHandle(opened, &info));
+        CloseHandle(opened);
+        char header[200];
+        std::snprintf(
+            header, sizeof header,
+            "pocketlaunch-rewrite 2 device=%lx index=%llx born=0 old=%zu new=%zu\n",
+            static_cast<unsigned long>(info.dwVolumeSerialNumber),
+            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            kOldText.size(), newText.size());
+        writeHostFile(path(file + ".rewriting-0123456789ab"), header + kOldText + newText);
+        releaseSettingsCache();
+        ASSERT_GT(setSetting(name.c_str(), "s", "k", "2"), 0);
+        EXPECT_EQ(readHostFile(path(file)), c.saved);
+        EXPECT_FALSE(hostFileExists(path(file + ".rewriting-0123456789ab")));
+    }
 }
 
 }  // namespace

@@ -134,16 +134,18 @@ bool takeOwnLock(PlatformLock* lock, Clock::time_point deadline) {
     for (;;) {
         lock->own = openRegularAt(lock->ownFolder, name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         if (lock->own < 0) return false;
-        if (waitInTurn(lock->own, F_WRLCK, deadline, false) != Wait::Taken) return false;
+        bool taken = waitInTurn(lock->own, F_WRLCK, deadline, false) == Wait::Taken;
         struct stat held;
         struct stat named;
-        if (fstat(lock->own, &held) == 0 &&
+        if (taken && fstat(lock->own, &held) == 0 &&
             fstatat(lock->ownFolder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(held, named)) {
             return true;
         }
+        // Not ours to remove: another holder has it, or has removed it.
         close(lock->own);
         lock->own = -1;
+        if (!taken) return false;
     }
 }
 

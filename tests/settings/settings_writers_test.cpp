@@ -108,8 +108,8 @@ bool takeReadLocks(int descriptor) {
 }
 
 // Another user, who may read the files and see the folder but write neither, holds read locks on
-// them for as long as it likes: saves and loads of one's own files go on, in place too, and a
-// missing file is made.
+// them for as long as it likes: saves and loads of one's own files go on, in place too, a
+// missing file is made, and writers in several processes still lose nothing.
 TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
     IsolatedSession session;
     std::string single = fileWith("single.ini", "[s]\r\nk=1\r\n");
@@ -155,9 +155,27 @@ TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
         releaseSettingsCache();
         EXPECT_STREQ(getSetting(file.c_str(), "s", "k"), "2");
     }
+    // Writers at once, through both names, keep out one another all the same.
+    constexpr int kKeys = 20;
+    std::vector<StartedProgram> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        std::string through = writer % 2 == 0 ? linked : name("linked.ini.2");
+        writers.push_back(
+            startProgram(executableFolder() + "/settings_writer_probe",
+                         {through, "w" + std::to_string(writer), std::to_string(kKeys)}));
+    }
+    for (const StartedProgram& writer : writers) EXPECT_EQ(waitForExit(writer.pid), 0);
     close(done[1]);
     EXPECT_EQ(waitForExit(reader), 0);
-    EXPECT_EQ(readHostFile(path("linked.ini.2")), "[s]\r\nk=2\r\n");
+    releaseSettingsCache();
+    for (int writer = 0; writer < 4; ++writer) {
+        for (int key = 0; key < kKeys; ++key) {
+            EXPECT_STREQ(getSetting(linked.c_str(), ("w" + std::to_string(writer)).c_str(),
+                                    ("key" + std::to_string(key)).c_str()),
+                         std::to_string(key).c_str());
+        }
+    }
+    EXPECT_TRUE(readHostFile(path("linked.ini.2")).starts_with("[s]\r\nk=2\r\n"));
     EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "linked.ini.2", "made.ini", "single.ini"}));
 }
 

@@ -227,7 +227,8 @@ PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind, Platfo
             return nullptr;
         }
         if (stillNamed(descriptor, path) && fstat(descriptor, &lock->seen) == 0) {
-            if (!readOnly) {
+            // Readers that may write hold the writers' lock: they put a cut rewrite right too.
+            if (!readOnly && (writer || unfinishedRewriteBeside(path))) {
                 putRightUnfinishedRewrites(path);
                 clearSavingLeftovers(path);
             }

@@ -35,9 +35,9 @@ bool replacePlatformFile(const char* cePath, const void* data, std::size_t count
 // that may write it: writers hold it from the moment they read the file again until their new
 // text is in place; readers hold it while they read. Waiters take their turn in the order they
 // came, near enough that none waits past the bound while no holder is stopped. It ends with its
-// holder, so a process that dies never leaves the file locked. No user who may only read the
-// file, and no one who may only see its folder, can keep a writer of it waiting for long (see
-// the platform's file_lock.cpp for what that costs).
+// holder, so a process that dies never leaves the file locked. No one who may only see the
+// file's folder can hold it; a user who may only read the file can keep its writers waiting only
+// where other users may write it too (the platform's file_lock.cpp says why).
 struct PlatformLock;
 enum class PlatformLockKind { Readers, Writers };
 enum class PlatformLockFailure {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the pixel transfer benchmarks, times Pillow on the same picture, and prints
-# the README's table: each case's fast path and general walk beside memcpy of the destination
+# bench/README's table: each case's fast path and general walk beside memcpy of the destination
 # bytes and the peers (libyuv where installed, Pillow, stb), with ratios taken within the run.
 # Times are CPU-time medians of 15 repetitions run interleaved at random, so that other load on
 # the machine counts as little as it can. POCKETLAUNCH_VECTOR_PATH (avx512vbmi, avx2, ssse3,

@@ -1,6 +1,7 @@
 # The Windows build's libraries (libjpeg-turbo, GoogleTest) are cross-built once per machine by
 # scripts/build-windows-deps.sh into the prefix that POCKETLAUNCH_WINDOWS_DEPS names (the
-# windows preset gives build/windows-deps/prefix), which joins the toolchain's search roots.
+# windows preset gives build/windows-deps/prefix, which the script links to the machine's copy in
+# the user's cache folder), which joins the toolchain's search roots.
 # Configuring never builds them itself.
 set(POCKETLAUNCH_WINDOWS_DEPS "" CACHE PATH "Prefix of the libraries cross-built for Windows")
 if(NOT EXISTS "${POCKETLAUNCH_WINDOWS_DEPS}/.done")

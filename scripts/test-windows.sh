@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the Windows build needs, cross-builds its libraries the first time, builds the
-# windows preset and runs its tests under Wine on a virtual display.
+# Installs what the Windows build needs, cross-builds its libraries the first time on this machine,
+# builds the windows preset and runs its tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}  # two cores, as on CI

@@ -189,6 +189,10 @@ MarkerTake takeInFolder(int folder, const char* name, WindowMarker& marker) {
 
 }  // namespace
 
+int openUserPrivateFolder(bool create) {
+    return openMarkerFolder(create);
+}
+
 MarkerTake takeWindowMarker(LPCWSTR className, LPCWSTR title, WindowMarker& marker) {
     int folder = openMarkerFolder(true);
     if (folder < 0) return MarkerTake::NoPrivateFolder;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -134,12 +135,14 @@ void clearSavingLeftovers(const std::wstring& path) {
 }  // namespace
 
 PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
-                               PlatformLockFailure* failure) {
+                               PlatformDeadline callDeadline, PlatformLockFailure* failure) {
     *failure = PlatformLockFailure::Unavailable;
     std::optional<std::wstring> named = widePath(cePath);
     if (!named) return nullptr;
     std::wstring path = targetOf(*named);
-    ULONGLONG deadline = GetTickCount64() + kPlatformLockWaitSeconds * 1000ull;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        callDeadline - std::chrono::steady_clock::now());
+    ULONGLONG deadline = GetTickCount64() + (left.count() > 0 ? left.count() : 0);
     std::wstring nameLock = nameLockName(path);
     if (nameLock.empty()) return nullptr;
     HANDLE nameMutex = takeMutex(nameLock, deadline, failure);
@@ -172,6 +175,11 @@ PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
     }
     releaseMutex(nameMutex);
     return nullptr;
+}
+
+// Readers hold the mutexes whole, so no writer can change the file while they read.
+bool platformReadWhole(const PlatformLock*) {
+    return true;
 }
 
 void unlockPlatformFile(PlatformLock* lock) {

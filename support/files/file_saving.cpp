@@ -20,9 +20,9 @@ int fileMissing(const char* name) {
     return path != nullptr && platformFileMissing(path) ? 1 : 0;
 }
 
-FileLock::FileLock(const char* name, PlatformLockKind kind) {
+FileLock::FileLock(const char* name, PlatformLockKind kind, PlatformDeadline deadline) {
     const char* path = platformPath(name);
-    if (path != nullptr) lock_ = lockPlatformFile(path, kind, &failure_);
+    if (path != nullptr) lock_ = lockPlatformFile(path, kind, deadline, &failure_);
 }
 
 FileLock::~FileLock() {

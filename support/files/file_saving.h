@@ -20,19 +20,22 @@ int fileMissing(const char* name);
 
 // Holds the lock of a file while it lives (see lockPlatformFile). Every process that saves a
 // file takes the writers' lock, reads the file again and saves, then lets go; readers hold
-// theirs while they read, so that no rewrite in place is seen half-way.
+// theirs while they read, so that no rewrite in place is seen half-way. The locks of one call
+// share one deadline, so that a load and a save together wait no longer than one bound.
 class FileLock {
   public:
-    FileLock(const char* name, PlatformLockKind kind);
+    FileLock(const char* name, PlatformLockKind kind, PlatformDeadline deadline);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     // False when the lock could not be had (no name, a folder where nothing can be opened, or
-    // another process held it past the bound).
+    // another process held it past the deadline).
     bool held() const { return lock_ != nullptr; }
-    // True when another process held it longer than the bound.
+    // True when another process held it past the deadline.
     bool busy() const { return failure_ == PlatformLockFailure::Busy; }
+    // False when what was read under the lock may be cut and should be read again.
+    bool readWhole() const { return platformReadWhole(lock_); }
 
   private:
     PlatformLock* lock_ = nullptr;

@@ -39,9 +39,9 @@ SettingsFileText readSettingsFileText(const char* file) {
     return read;
 }
 
-SettingsSlot* findOrLoadSettingsFile(const char* file) {
+SettingsSlot* findOrLoadSettingsFile(const char* file, PlatformDeadline deadline) {
     SettingsSlot* slot = findSettingsSlot(file);
-    return slot != nullptr ? slot : loadSettingsFile(file);
+    return slot != nullptr ? slot : loadSettingsFileBefore(file, deadline);
 }
 
 void emptySettingsSlot(SettingsSlot* slot) {
@@ -54,6 +54,30 @@ void emptySettingsSlot(SettingsSlot* slot) {
     slot->unsaved = false;
     slot->savedText = nullptr;
     slot->savedSize = 0;
+}
+
+SettingsSlot* loadSettingsFileBefore(const char* file, PlatformDeadline deadline) {
+    emptySettingsSlot(&settingsCache[0]);
+    settingsCache[0] = settingsCache[1];
+    settingsCache[1] = SettingsSlot{};
+    SettingsSlot& slot = settingsCache[1];
+    // A name that does not fit is treated as a missing file, never cut into another name.
+    if (file == nullptr || std::strlen(file) >= sizeof slot.name) return &slot;
+    std::strcpy(slot.name, file);
+    // A file that is there but does not come in whole keeps what was read and is marked, so
+    // that a write never replaces the real file by that part.
+    SettingsFileText read;
+    for (;;) {
+        FileLock lock(file, PlatformLockKind::Readers, deadline);
+        read = readSettingsFileText(file);
+        // Past the deadline the file is read as it is.
+        if (lock.readWhole() || std::chrono::steady_clock::now() >= deadline) break;
+        std::free(read.text);
+    }
+    slot.text = read.text;
+    slot.size = read.size;
+    slot.unreadable = read.problem != SettingsFailure::None;
+    return &slot;
 }
 
 }  // namespace pocketlaunch::detail
@@ -91,25 +115,8 @@ SettingsSlot* findSettingsSlot(const char* file) {
 }
 
 SettingsSlot* loadSettingsFile(const char* file) {
-    emptySettingsSlot(&settingsCache[0]);
-    settingsCache[0] = settingsCache[1];
-    settingsCache[1] = SettingsSlot{};
-    SettingsSlot& slot = settingsCache[1];
-    // A name that does not fit is treated as a missing file, never cut into another name.
-    if (file == nullptr || std::strlen(file) >= sizeof slot.name) return &slot;
-    std::strcpy(slot.name, file);
-    // A file that is there but does not come in whole keeps what was read and is marked, so
-    // that a write never replaces the real file by that part.
-    pocketlaunch::detail::SettingsFileText read;
-    {
-        // Past the bound of its wait the file is read as it is.
-        pocketlaunch::detail::FileLock lock(file, pocketlaunch::detail::PlatformLockKind::Readers);
-        read = pocketlaunch::detail::readSettingsFileText(file);
-    }
-    slot.text = read.text;
-    slot.size = read.size;
-    slot.unreadable = read.problem != pocketlaunch::detail::SettingsFailure::None;
-    return &slot;
+    return pocketlaunch::detail::loadSettingsFileBefore(
+        file, pocketlaunch::detail::platformLockDeadline());
 }
 
 void releaseSettingsCache() {

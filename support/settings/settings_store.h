@@ -2,6 +2,7 @@
 // refused.
 #pragma once
 
+#include "platform/files.h"
 #include "support/settings/settings_cache.h"
 
 namespace pocketlaunch::detail {
@@ -50,8 +51,12 @@ struct SettingsFileText {
 };
 SettingsFileText readSettingsFileText(const char* file);
 
-// The first step of every read and write of a file: its cached slot, or the file loaded now.
-SettingsSlot* findOrLoadSettingsFile(const char* file);
+// The first step of every read and write of a file: its cached slot, or the file loaded now,
+// waiting for its lock until the deadline of the call.
+SettingsSlot* findOrLoadSettingsFile(const char* file,
+                                     PlatformDeadline deadline = platformLockDeadline());
+// loadSettingsFile, waiting for the file's lock until the deadline of the call.
+SettingsSlot* loadSettingsFileBefore(const char* file, PlatformDeadline deadline);
 
 // Frees the slot's texts: it then holds no text, unsaved, of a readable file, under its name.
 void emptySettingsSlot(SettingsSlot* slot);

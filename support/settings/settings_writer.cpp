@@ -204,9 +204,11 @@ SettingsFailure changeSetting(const char* file, const char* section, const char*
     *written = 0;
     SettingsFailure refusal = checkArguments(file, section, key, value);
     if (refusal != SettingsFailure::None) return refusal;
-    SettingsSlot* slot = findOrLoadSettingsFile(file);
+    // The load and the save wait for the lock within one bound.
+    PlatformDeadline deadline = platformLockDeadline();
+    SettingsSlot* slot = findOrLoadSettingsFile(file, deadline);
     if (slot->unreadable) return SettingsFailure::FileUnreadable;
-    FileLock lock(slot->name, PlatformLockKind::Writers);
+    FileLock lock(slot->name, PlatformLockKind::Writers, deadline);
     if (lock.busy()) return SettingsFailure::LockBusy;
     if (lock.held()) refusal = takeFileAsOnDisk(slot);
     if (refusal == SettingsFailure::None) refusal = spliceSetting(slot, section, key, value);
@@ -221,7 +223,7 @@ SettingsFailure saveCachedSettings(const char* file, int* written) {
     SettingsSlot* slot = findSettingsSlot(file);
     if (slot == nullptr) return SettingsFailure::NotCached;
     if (slot->unreadable) return SettingsFailure::FileUnreadable;
-    FileLock lock(slot->name, PlatformLockKind::Writers);
+    FileLock lock(slot->name, PlatformLockKind::Writers, platformLockDeadline());
     if (lock.busy()) return SettingsFailure::LockBusy;
     if (!lock.held()) return SettingsFailure::NotLocked;
     SettingsFailure refusal = takeFileAsOnDisk(slot);
@@ -289,7 +291,8 @@ void listSettingSections(const char* file, char* destination, int capacity) {
 void clearSettingsFile(const char* file) {
     {
         // Emptied as opening it for writing does, with the lock or without it.
-        FileLock lock(file, PlatformLockKind::Writers);
+        FileLock lock(file, PlatformLockKind::Writers,
+                      pocketlaunch::detail::platformLockDeadline());
         writeWholeFile(file, nullptr, 0);
     }
     SettingsSlot* slot = findSettingsSlot(file);

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,31 @@ TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
     releaseSettingsCache();
     EXPECT_STREQ(getSetting(f, "s", "a"), "1");
     EXPECT_STREQ(getSetting(f, "s", "b"), "2");
+}
+
+// A first change in a process that has not read the file yet loads it and saves it: both wait
+// for the stopped writer, within one bound together, not one each.
+TEST_F(InjectedFailures, AFirstChangeBesideAStoppedWriterWaitsOneBound) {
+    std::string file = fileWith("stopped.ini", "[s]\r\n");
+    const char* f = file.c_str();
+    pid_t writer = startChild([f] {
+        releaseSettingsCache();
+        stopInFsync = true;
+        return setSetting(f, "s", "a", "1") > 0 ? 0 : 1;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    releaseSettingsCache();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsFailure::LockBusy);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(pocketlaunch::detail::kPlatformLockWaitSeconds));
+    EXPECT_LT(waited, std::chrono::seconds(2 * pocketlaunch::detail::kPlatformLockWaitSeconds));
+    kill(writer, SIGCONT);
+    EXPECT_EQ(waitForExit(writer), 0);
+    releaseSettingsCache();
+    EXPECT_STREQ(getSetting(f, "s", "a"), "1");
 }
 
 }  // namespace

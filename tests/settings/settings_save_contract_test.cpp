@@ -24,17 +24,20 @@ using SettingsSaveContract = SettingsTest;
 const std::string kOldText = "[s]\r\nk=1\r\n; " + std::string(5000, 'o') + "\r\n";
 const std::string kSavedText = "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n";
 
-// The writer program beside this test, in the same program folder.
-std::string writerProbe() {
+// A probe program beside this test, in the same program folder.
+std::string probe(const std::string& name) {
 #ifdef _WIN32
-    return executableFolder() + "\\settings_writer_probe.exe";
+    return executableFolder() + "\\" + name + ".exe";
 #else
-    return executableFolder() + "/settings_writer_probe";
+    return executableFolder() + "/" + name;
 #endif
 }
 
-HostProgram startWriter(const std::string& file, const std::string& section, long rounds) {
-    return startHostProgram(writerProbe(), {file, section, std::to_string(rounds)});
+HostProgram startWriter(const std::string& file, const std::string& section, long rounds,
+                        std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {file, section, std::to_string(rounds)};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return startHostProgram(probe("settings_writer_probe"), arguments);
 }
 
 std::string writerSection(int writer) {
@@ -82,6 +85,40 @@ TEST_F(SettingsSaveContract, WritersAtOnceLoseNoAcknowledgedKey) {
     EXPECT_EQ(folderEntries(), (Strings{"linked2.ini", "linked2.ini.2", "linked3.ini",
                                         "linked3.ini.2", "linked4.ini", "linked4.ini.2",
                                         "single2.ini", "single3.ini", "single4.ini"}));
+}
+
+// Eight writers through the two names of a file, rewritten in place, and two readers: each takes
+// its turn within the bound, so no save and no load is ever refused.
+TEST_F(SettingsSaveContract, EveryWriterAndReaderGetsItsTurn) {
+    constexpr int kWriters = 8;
+    constexpr int kReaders = 2;
+    constexpr int kKeys = 50;
+    std::string names[2] = {fileWith("linked.ini", "[start]\r\n"), name("linked.ini.2")};
+    ASSERT_TRUE(makeHardLink(path("linked.ini"), path("linked.ini.2")));
+    std::vector<HostProgram> started;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        // One try: a refused save fails the writer.
+        started.push_back(startWriter(names[writer % 2], writerSection(writer), kKeys, {"1"}));
+        ASSERT_TRUE(started.back().valid());
+    }
+    for (int reader = 0; reader < kReaders; ++reader) {
+        started.push_back(startHostProgram(probe("settings_reader_probe"),
+                                           {names[reader % 2], std::to_string(4 * kKeys)}));
+        ASSERT_TRUE(started.back().valid());
+    }
+    for (HostProgram program : started) {
+        EXPECT_EQ(waitForHostProgram(program), 0) << "a save or a load was refused";
+    }
+    releaseSettingsCache();
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int key = 0; key < kKeys; ++key) {
+            EXPECT_EQ(getSetting(names[0].c_str(), writerSection(writer).c_str(),
+                                 ("key" + std::to_string(key)).c_str()),
+                      std::to_string(key));
+        }
+    }
+    EXPECT_EQ(linkCount(path("linked.ini")), 2u);
+    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "linked.ini.2"}));
 }
 
 TEST_F(SettingsSaveContract, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

@@ -2,6 +2,7 @@
 // file, a file with several hard links rewritten in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,89 @@ TEST_F(SettingsWriters, AnotherUsersFileKeepsItsOwnerWhenSavedByAnUnprivilegedPr
     EXPECT_EQ(info.st_mode & 07777, 0666u);
     EXPECT_EQ(readHostFile(path("theirs.ini")), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folderEntries(), Strings{"theirs.ini"});
+}
+
+// Every read lock that a user who may only read can take: flock, a POSIX record lock and an open
+// file description lock. False when one is refused.
+bool takeReadLocks(int descriptor) {
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    struct flock described = whole;
+    return flock(descriptor, LOCK_SH) == 0 && fcntl(descriptor, F_SETLK, &whole) == 0 &&
+           fcntl(descriptor, F_OFD_SETLK, &described) == 0;
+}
+
+// Another user, who may read the files and see the folder but write neither, holds read locks on
+// them for as long as it likes: saves and loads of one's own files go on, in place too, a
+// missing file is made, and writers in several processes still lose nothing.
+TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
+    IsolatedSession session;
+    std::string single = fileWith("single.ini", "[s]\r\nk=1\r\n");
+    std::string linked = fileWith("linked.ini", "[s]\r\nk=1\r\n");
+    ASSERT_EQ(link(path("linked.ini").c_str(), path("linked.ini.2").c_str()), 0);
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    uid_t nobody = unprivilegedUser();
+    pid_t reader = startChild([&] {
+        // Opened for reading only; the rights are then given up for good.
+        int held[] = {open(path("single.ini").c_str(), O_RDONLY | O_CLOEXEC),
+                      open(path("linked.ini").c_str(), O_RDONLY | O_CLOEXEC),
+                      open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) return 2;
+        for (int descriptor : held) {
+            if (!takeReadLocks(descriptor)) return 3;
+        }
+        char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1) return 4;
+        close(done[1]);
+        read(done[0], &byte, 1);
+        return 0;
+    });
+    close(ready[1]);
+    close(done[0]);
+    char byte = 0;
+    bool holding = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!holding) {
+        close(done[1]);
+        int code = waitForExit(reader);
+        if (code == 2) GTEST_SKIP() << "only root can act as another user here";
+        FAIL() << "the other user could not lock: " << code;
+    }
+    for (const std::string& file : {single, linked, name("made.ini")}) {
+        SCOPED_TRACE(file);
+        releaseSettingsCache();
+        EXPECT_STREQ(getSetting(file.c_str(), "s", "k"), file == name("made.ini") ? "" : "1");
+        EXPECT_EQ(refusalOf(file.c_str(), "s", "k", "2"), SettingsFailure::None);
+        releaseSettingsCache();
+        EXPECT_STREQ(getSetting(file.c_str(), "s", "k"), "2");
+    }
+    // Writers at once, through both names, keep out one another all the same.
+    constexpr int kKeys = 20;
+    std::vector<StartedProgram> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        std::string through = writer % 2 == 0 ? linked : name("linked.ini.2");
+        writers.push_back(
+            startProgram(executableFolder() + "/settings_writer_probe",
+                         {through, "w" + std::to_string(writer), std::to_string(kKeys)}));
+    }
+    for (const StartedProgram& writer : writers) EXPECT_EQ(waitForExit(writer.pid), 0);
+    close(done[1]);
+    EXPECT_EQ(waitForExit(reader), 0);
+    releaseSettingsCache();
+    for (int writer = 0; writer < 4; ++writer) {
+        for (int key = 0; key < kKeys; ++key) {
+            EXPECT_STREQ(getSetting(linked.c_str(), ("w" + std::to_string(writer)).c_str(),
+                                    ("key" + std::to_string(key)).c_str()),
+                         std::to_string(key).c_str());
+        }
+    }
+    EXPECT_TRUE(readHostFile(path("linked.ini.2")).starts_with("[s]\r\nk=2\r\n"));
+    EXPECT_EQ(folderEntries(), (Strings{"linked.ini", "linked.ini.2", "made.ini", "single.ini"}));
 }
 
 TEST_F(SettingsWriters, ARewriteInPlaceKilledHalfWayIsUndoneByTheNextWriter) {

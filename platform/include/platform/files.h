@@ -3,6 +3,7 @@
 // replaced without ever being seen cut, and the lock that readers and writers of one file share.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 
@@ -30,24 +31,36 @@ bool platformFileMissing(const char* cePath);
 // file keeps its bytes and the result is false. Callers hold the writers' lock.
 bool replacePlatformFile(const char* cePath, const void* data, std::size_t count);
 
-// The lock of a file, one for every name of it (a link, another path to it) and every process of
-// the user's session: writers hold it from the moment they read the file again until their new
-// text is in place; readers hold it while they read, when no writer can. It ends with its
-// holder, so a process that dies never leaves the file locked.
+// The lock of a file, one for every name of it (a link, another path to it) and every process
+// that may write it: writers hold it from the moment they read the file again until their new
+// text is in place; readers hold it while they read. Waiters take their turn in the order they
+// came, near enough that none waits past the bound while no holder is stopped. It ends with its
+// holder, so a process that dies never leaves the file locked. No one who may only see the
+// file's folder can hold it; a user who may only read the file can keep its writers waiting only
+// where other users may write it too (the platform's file_lock.cpp says why).
 struct PlatformLock;
 enum class PlatformLockKind { Readers, Writers };
 enum class PlatformLockFailure {
     None,
-    Busy,         // another process held it longer than kPlatformLockWaitSeconds
+    Busy,         // another process held it until the deadline
     Unavailable,  // the file or its folder cannot be opened to lock
 };
+// How long one call of the settings store (a load and a save together) waits for locks.
 inline constexpr int kPlatformLockWaitSeconds = 3;
-// Takes the lock of the file at the CE path (following a symbolic link), waiting at most
-// kPlatformLockWaitSeconds. Once it is held the file holds whole bytes: a rewrite in place that a
-// crash cut short has its old bytes back. A writer also clears what a killed save of this user
-// left beside the file. nullptr, with the reason, when not taken.
-PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind,
+using PlatformDeadline = std::chrono::steady_clock::time_point;
+// The deadline of a call that starts now.
+inline PlatformDeadline platformLockDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(kPlatformLockWaitSeconds);
+}
+// Takes the lock of the file at the CE path (following a symbolic link), waiting until the
+// deadline at most. Once it is held the file holds whole bytes: a rewrite in place that a crash
+// cut short has its old bytes back. A writer also clears what a killed save of this user left
+// beside the file. nullptr, with the reason, when not taken.
+PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind, PlatformDeadline deadline,
                                PlatformLockFailure* failure);
+// False when what a reader read under the lock may be cut: a reader that may not write the file
+// cannot keep out all of its writers, and looks whether the file changed while it read.
+bool platformReadWhole(const PlatformLock* lock);
 // Releases and frees a lock that lockPlatformFile gave; nothing for nullptr.
 void unlockPlatformFile(PlatformLock* lock);
 

@@ -7,6 +7,7 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
+#include "support/files/platform_path.h"
 #include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 

@@ -84,6 +84,9 @@ int compareNamesNoCase(const char* first, const char* second) {
     }
 }
 
+// A free slot is never found, though its empty name equals the empty file name: that name names
+// no file, and matching it would hand out whichever slot happens to be free, so that a write
+// under it would be kept in the cache or refused as unreadable, by what else is cached.
 SettingsSlot* findSettingsSlot(const char* file) {
     for (SettingsSlot& slot : settingsCache) {
         if (slot.name[0] != 0 && compareNamesNoCase(slot.name, file) == 0) return &slot;

@@ -104,14 +104,14 @@ TransferRequest request(Bytes& out, int width, int height, SourcePixelLayout sou
             palette};
 }
 
-enum class Path { fast, general };
+enum class Path { Fast, General };
 
 // Runs one transfer per iteration through the chosen path.
 void runTransfer(benchmark::State& state, const TransferRequest& transfer, Path path) {
     const auto destinationBytes =
         static_cast<std::int64_t>(3) * transfer.destination.width * transfer.destination.height;
     for (auto _ : state) {
-        if (path == Path::fast) {
+        if (path == Path::Fast) {
             transferPixels(transfer);
         } else {
             transferGeneral(transfer);
@@ -172,18 +172,18 @@ void boxDownscale(benchmark::State& state, Path path) {
                 path);
 }
 
-BENCHMARK_CAPTURE(bottomUpBgr24, fast, Path::fast);
-BENCHMARK_CAPTURE(bottomUpBgr24, general, Path::general);
-BENCHMARK_CAPTURE(rgbToBgr, fast, Path::fast);
-BENCHMARK_CAPTURE(rgbToBgr, general, Path::general);
-BENCHMARK_CAPTURE(bgra32ToBgr24, fast, Path::fast);
-BENCHMARK_CAPTURE(bgra32ToBgr24, general, Path::general);
-BENCHMARK_CAPTURE(packed555ToBgr24, fast, Path::fast);
-BENCHMARK_CAPTURE(packed555ToBgr24, general, Path::general);
-BENCHMARK_CAPTURE(palettedToBgr24, fast, Path::fast);
-BENCHMARK_CAPTURE(palettedToBgr24, general, Path::general);
-BENCHMARK_CAPTURE(boxDownscale, fast, Path::fast)->Arg(2)->Arg(8);
-BENCHMARK_CAPTURE(boxDownscale, general, Path::general)->Arg(2)->Arg(8);
+BENCHMARK_CAPTURE(bottomUpBgr24, fast, Path::Fast);
+BENCHMARK_CAPTURE(bottomUpBgr24, general, Path::General);
+BENCHMARK_CAPTURE(rgbToBgr, fast, Path::Fast);
+BENCHMARK_CAPTURE(rgbToBgr, general, Path::General);
+BENCHMARK_CAPTURE(bgra32ToBgr24, fast, Path::Fast);
+BENCHMARK_CAPTURE(bgra32ToBgr24, general, Path::General);
+BENCHMARK_CAPTURE(packed555ToBgr24, fast, Path::Fast);
+BENCHMARK_CAPTURE(packed555ToBgr24, general, Path::General);
+BENCHMARK_CAPTURE(palettedToBgr24, fast, Path::Fast);
+BENCHMARK_CAPTURE(palettedToBgr24, general, Path::General);
+BENCHMARK_CAPTURE(boxDownscale, fast, Path::Fast)->Arg(2)->Arg(8);
+BENCHMARK_CAPTURE(boxDownscale, general, Path::General)->Arg(2)->Arg(8);
 
 void ditherReduce565(benchmark::State& state) {
     Bytes pixels = picture().bgr;

@@ -7,8 +7,8 @@
 
 #include "demo/picture_window.h"
 #include "demo/sdl_abi.h"
-#include "platform/posix/display_named.h"
-#include "platform/posix/run_time_library.h"
+#include "platform/display_named.h"
+#include "platform/run_time_library.h"
 
 namespace {
 

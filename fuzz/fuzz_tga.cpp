@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_copies.h"
@@ -70,36 +71,20 @@ void expectPaletteFromFile(TgaImage& image, bool loaded, const std::uint8_t* fil
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > INT32_MAX) return 0;
     FuzzInput choices = fuzz::trailingChoices(data, size);
-    setImagePixelLimit(fuzz::pixelLimitFromInput(choices));
-
-    // The image takes the copy it loads from and frees it.
-    unsigned char* file = fuzz::exactFileCopy(data, size);
-    if (file == nullptr) return 0;
     TgaImage image;
-    int result = image.loadMemory(file, static_cast<int>(size));
-    fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");
-    if (result == kImageDone) {
-        fuzzCheck(std::uint64_t(image.width) * std::uint64_t(image.height) <= imagePixelLimit(),
-                  "a picture over the pixel limit loaded");
-    }
-    if (result == kImageLoadFailed) {
+    std::optional<int> result =
+        fuzz::loadInput(image, fuzz::LoadedCopy::KeptByImage, data, size, choices);
+    if (!result) return 0;
+    if (*result == kImageLoadFailed) {
         fuzzCheck(image.fileData == nullptr, "a failed load keeps a buffer");
     }
 
-    expectPaletteFromFile(image, result == kImageDone, data, size);
+    expectPaletteFromFile(image, *result == kImageDone, data, size);
 
     fuzz::copyAtSeveralSizes(image, choices);
     copyRowsOut(image, 0);
     copyRowsOut(image, choices.number(1, 5));
-    if (fuzz::smallEnoughToCopy(image)) {
-        image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
-    }
-    fuzz::copyInto(image, fuzz::kFixedDestinations[0], -1, -1, 0);
-    fuzz::copyInto(image, fuzz::kFixedDestinations[1], choices.number(1, 32), -1, 1);
-
-    image.freePixels();
-    fuzz::copyInto(image, fuzz::kFixedDestinations[0], 4, 4, 0);
+    fuzz::ditherCopyAndFree(image, choices);
     return 0;
 }

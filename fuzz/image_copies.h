@@ -1,11 +1,13 @@
 // Drives the copying operations of a loaded picture into exactly sized destinations: at the
 // picture's own size, at sizes derived from it and at a size taken from the input, through
 // fixed layouts and one taken from the input. Bytes outside the written channels must survive.
+// The picture targets start with loadInput and end with ditherCopyAndFree.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "fuzz/fuzz_support.h"
 #include "support/image/image.h"
@@ -169,6 +171,43 @@ inline void copyAtSeveralSizes(Image& image, FuzzInput& input) {
     copyInto(image, chosen, 1, 1, 0);
     copyInto(image, chosen, -1, input.number(1, 64), 2);
     copyInto(image, chosen, input.number(1, 64), input.number(1, 64), input.number(0, 3));
+}
+
+// Whether the picture class keeps the memory it loads from (and frees it) or leaves it to the
+// caller.
+enum class LoadedCopy { KeptByImage, LeftToCaller };
+
+// The start of a picture target: the pixel limit from the choices, then the input, a whole
+// picture file, loaded from an exactly sized copy; the result must be kImageDone or
+// kImageLoadFailed, and a loaded picture within the limit. No result when there is nothing to
+// load: an input too long for a size, or no memory for the copy.
+inline std::optional<int> loadInput(Image& image, LoadedCopy copy, const std::uint8_t* data,
+                                    std::size_t size, FuzzInput& choices) {
+    if (size > INT32_MAX) return std::nullopt;
+    setImagePixelLimit(pixelLimitFromInput(choices));
+    unsigned char* file = exactFileCopy(data, size);
+    if (file == nullptr) return std::nullopt;
+    int result = image.loadMemory(file, static_cast<int>(size));
+    fuzzCheck(result == kImageDone || result == kImageLoadFailed, "loadMemory result");
+    if (result == kImageDone) {
+        fuzzCheck(std::uint64_t(image.width) * std::uint64_t(image.height) <= imagePixelLimit(),
+                  "a picture over the pixel limit loaded");
+    }
+    if (copy == LoadedCopy::LeftToCaller) std::free(file);
+    return result;
+}
+
+// The end of a picture target: dithered in place (where small enough to copy) and copied again,
+// then its pixels freed and copied once more, from no pixels.
+inline void ditherCopyAndFree(Image& image, FuzzInput& choices) {
+    if (smallEnoughToCopy(image)) {
+        image.reduceDepth(choices.number(0, 8), choices.number(0, 8), choices.number(0, 8));
+    }
+    copyInto(image, kFixedDestinations[0], -1, -1, 0);
+    copyInto(image, kFixedDestinations[1], choices.number(1, 32), -1, 1);
+
+    image.freePixels();
+    copyInto(image, kFixedDestinations[0], 4, 4, 0);
 }
 
 }  // namespace fuzz

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "box_reason.h"
+#include "ce/hooks.h"
 
 namespace pocketlaunch::detail {
 

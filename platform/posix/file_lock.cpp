@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "ce/hooks.h"
 #include "file_io.h"
 #include "guarded_rewrite.h"
 #include "open_regular.h"
 #include "platform/files.h"
 #include "side_names.h"
 #include "system_path.h"
-#include "window_marker.h"
 
 namespace pocketlaunch::detail {
 

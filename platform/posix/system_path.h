@@ -16,7 +16,8 @@ std::string writeTarget(std::string path);
 // The folder of path ("/" for a file in the root, "." for a bare name).
 std::string folderOf(const std::string& path);
 
-// The side name of that kind and slot beside the file at path.
+// The fixed side name of that kind and slot beside the file at path, as earlier versions named
+// them; saves draw tagged names (side_names.h) and look for these only as leftovers.
 std::string sideName(const std::string& path, SideName kind, int slot);
 
 }  // namespace pocketlaunch::detail

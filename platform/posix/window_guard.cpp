@@ -1,10 +1,9 @@
-// The guard is the window's marker (window_marker.h): CreateWindowExW makes no window without
+// The guard is the window's marker (ce/window_marker.h): CreateWindowExW makes no window without
 // it, so having made the window is holding the guard. The kernel drops the marker's lock when
 // its last holder ends, so a crash leaves no guard behind.
 #include "platform/window_guard.h"
 
-#include "handed_descriptor.h"
-#include "own_windows.h"
+#include "ce/hooks.h"
 #include "standard_error.h"
 
 namespace pocketlaunch::detail {

@@ -1,3 +1,5 @@
+// The system's own text for its error codes, for the reasons this layer gives (error_reason.cpp
+// defines it).
 #pragma once
 
 #include <string>

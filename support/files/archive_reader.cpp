@@ -14,9 +14,15 @@ void ArchiveReader::skipTo(long long position) {
     }
 }
 
+bool ArchiveReader::moveStreamTo(long long position) {
+    if (streamAt_ == position) return true;
+    streamAt_ = seekPlatformFile(archive_, position) ? position : -1;
+    return streamAt_ == position;
+}
+
 bool ArchiveReader::refill() {
     long long wanted = position();
-    if (streamAt_ != wanted && !seekPlatformFile(archive_, wanted)) return false;
+    if (!moveStreamTo(wanted)) return false;
     start_ = wanted;
     at_ = 0;
     filled_ = readFromFile(archive_, buffer_, kCapacity);
@@ -25,7 +31,7 @@ bool ArchiveReader::refill() {
 }
 
 void ArchiveReader::leaveStreamHere() {
-    if (streamAt_ != position()) seekPlatformFile(archive_, position());
+    moveStreamTo(position());
 }
 
 }  // namespace pocketlaunch::detail

@@ -28,6 +28,8 @@ class ArchiveReader {
 
   private:
     bool refill();
+    // The one seek of the walk: puts the stream at position unless it stands there already.
+    bool moveStreamTo(long long position);
 
     static constexpr int kCapacity = 16384;
     std::FILE* archive_;

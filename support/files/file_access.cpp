@@ -3,7 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "support/files/file_saving.h"
+#include "platform/files.h"
+#include "support/files/platform_path.h"
 
 namespace pocketlaunch {
 

@@ -6,17 +6,10 @@
 
 namespace pocketlaunch::detail {
 
-// The CE path of a file name, or nullptr when there is none or it does not fit.
-const char* platformPath(const char* name);
-
 // Writes count bytes as the file's new content without ever leaving it cut or empty: they
 // replace the old file at once, or the old file stays as it was. False when the file was not
 // replaced. Callers hold the file's writers' lock.
 bool replaceWholeFile(const char* name, const void* buffer, int count);
-
-// Returns 1 when nothing lies under the name; returns 0 when something does or when that cannot
-// be told.
-int fileMissing(const char* name);
 
 // Holds the lock of a file while it lives (see lockPlatformFile). Every process that saves a
 // file takes the writers' lock, reads the file again and saves, then lets go; readers hold

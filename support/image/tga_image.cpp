@@ -219,7 +219,7 @@ int TgaImage::copyRows(unsigned char* destination, int, int destinationRowStride
     return kImageDone;
 }
 
-const unsigned char* TgaImage::palette() {
+unsigned char* TgaImage::palette() {
     return fileData != nullptr && hasColorMap() ? fileData + kTgaHeaderSize : grayPalette;
 }
 

@@ -34,8 +34,10 @@ class TgaImage : public Image {
     void reduceDepth(int blueBits, int greenBits, int redBits) override;
     // Copies width bytes of each row, top row first, to rows destinationRowStride apart.
     virtual int copyRows(unsigned char* destination, int spare, int destinationRowStride);
-    // The file's 256-entry colour map (blue, green, red), or grayPalette without one.
-    virtual const unsigned char* palette();
+    // The file's 256-entry colour map (blue, green, red), or grayPalette without one. Writable,
+    // as both are: a change recolours the picture, or every picture without a map until the next
+    // TgaImage writes grayPalette again.
+    virtual unsigned char* palette();
 
     unsigned char* fileData = nullptr;
     unsigned char header[12];

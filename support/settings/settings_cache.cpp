@@ -7,6 +7,7 @@
 #include "support/files/ascii_case.h"
 #include "support/files/file_access.h"
 #include "support/files/file_saving.h"
+#include "support/files/platform_path.h"
 #include "support/settings/settings_index.h"
 #include "support/settings/settings_store.h"
 
@@ -107,6 +108,9 @@ int compareNamesNoCase(const char* first, const char* second) {
     }
 }
 
+// A free slot is never found, though its empty name equals the empty file name: that name names
+// no file, and matching it would hand out whichever slot happens to be free, so that a write
+// under it would be kept in the cache or refused as unreadable, by what else is cached.
 SettingsSlot* findSettingsSlot(const char* file) {
     for (SettingsSlot& slot : settingsCache) {
         if (slot.name[0] != 0 && compareNamesNoCase(slot.name, file) == 0) return &slot;

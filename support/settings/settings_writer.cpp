@@ -302,16 +302,16 @@ void clearSettingsFile(const char* file) {
 
 int discardSettingsFile(const char* file) {
     clearSettingsFile(file);
-    int comparison = 1;
-    for (SettingsSlot& slot : settingsCache) {
-        comparison = slot.name[0] == 0 ? 1 : compareNamesNoCase(slot.name, file);
-        if (comparison == 0) {
-            emptySettingsSlot(&slot);
-            slot = SettingsSlot{};
-            return 0;
-        }
+    SettingsSlot* slot = findSettingsSlot(file);
+    if (slot != nullptr) {
+        emptySettingsSlot(slot);
+        *slot = SettingsSlot{};
+        return 0;
     }
-    return comparison;
+    // Not cached: the order of the name against slot 1's, as a walk over both slots ends (mostly
+    // -1, against a free slot); the empty name, equal to a free slot's, is never cached.
+    int order = compareNamesNoCase(settingsCache[1].name, file);
+    return order != 0 ? order : 1;
 }
 
 int saveSettingsFile(const char* file) {

@@ -37,8 +37,9 @@ void listSettingSections(const char* file, char (&destination)[Capacity]) {
 
 // Makes the file empty (creating it) and empties its cached copy.
 void clearSettingsFile(const char* file);
-// Clears the file, then frees its cache slot. Returns 0 when the file was cached, non-zero
-// otherwise.
+// Clears the file, then frees its cache slot. Returns 0 when the file was cached; otherwise how
+// slot 1's name orders against file's under compareNamesNoCase (-1 when slot 1 is free), or 1
+// where that is 0 (the empty name).
 int discardSettingsFile(const char* file);
 // Puts the cached text of file in place of the file, as a write does: if another process changed
 // the file since this one last read or wrote it, the file's bytes replace the cached text and are

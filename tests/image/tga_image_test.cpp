@@ -72,6 +72,9 @@ TEST(TgaImage, ColorMapFollowsTheHeaderAndIsReadInPlace) {
     EXPECT_EQ(image.palette(), data + 18);
     EXPECT_EQ(0, std::memcmp(image.palette(), bytes.data() + 18, 768));
     EXPECT_EQ(bgrOf(image), (Bytes{3, 7, 252, 200, 7, 55}));
+    // The palette is the picture's own: a changed entry recolours it.
+    image.palette()[3 * 3] = 99;
+    EXPECT_EQ(bgrOf(image), (Bytes{99, 7, 252, 200, 7, 55}));
 }
 
 TEST(TgaImage, WithoutColorMapIndicesAreGreyLevels) {

@@ -42,6 +42,15 @@ TEST_F(SettingsCache, AMissDropsSlotZeroEvenWhenItWasUsedLast) {
     EXPECT_EQ(version(b), "b2");
 }
 
+// An empty name marks a free slot; the empty file name, which names no file, never finds one.
+TEST_F(SettingsCache, TheEmptyNameFindsNoFreeSlot) {
+    EXPECT_EQ(findSettingsSlot(""), nullptr);
+    std::string a = fileWith("a.ini", "[s]\nv=a1\n");
+    EXPECT_EQ(version(a), "a1");
+    EXPECT_EQ(settingsCache[0].name[0], 0);
+    EXPECT_EQ(findSettingsSlot(""), nullptr);
+}
+
 TEST_F(SettingsCache, AMissingFileStaysEmptyAfterItAppears) {
     std::string missing = name("late.ini");
     EXPECT_EQ(getSetting(missing.c_str(), "s", "v"), noSectionText);

@@ -12,7 +12,7 @@ namespace {
 
 using SettingsReader = SettingsTest;
 
-enum class Found { value, noSection, noKey };
+enum class Found { Value, NoSection, NoKey };
 
 struct ReadCase {
     const char* what;
@@ -20,47 +20,47 @@ struct ReadCase {
     const char* section;
     const char* key;
     Found found;
-    const char* value;  // for Found::value
+    const char* value;  // for Found::Value
 };
 
 const ReadCase kReadCases[] = {
-    {"upper-case names found in lower case", "[SEC]\r\nKEY=v\r\n", "sec", "key", Found::value, "v"},
-    {"lower-case names found in upper case", "[sec]\r\nkey=v\r\n", "SEC", "KEY", Found::value, "v"},
-    {"blank after [", "[ sec]\r\nk=v\r\n", "sec", "k", Found::noSection, ""},
-    {"blank before ]", "[sec ]\r\nk=v\r\n", "sec", "k", Found::noSection, ""},
-    {"blanks inside brackets are the name", "[ sec ]\r\nk=v\r\n", " SEC ", "k", Found::value, "v"},
-    {"blanks after ] do no harm", "[sec] \t\r\nk=v\r\n", "sec", "k", Found::value, "v"},
-    {"longer section name", "[secs]\r\nk=v\r\n", "sec", "k", Found::noSection, ""},
-    {"shorter section name", "[se]\r\nk=v\r\n", "sec", "k", Found::noSection, ""},
-    {"blanks around = go, trailing ones stay", "[s]\r\n  k \t= \t v  \r\n", "s", "k", Found::value,
+    {"upper-case names found in lower case", "[SEC]\r\nKEY=v\r\n", "sec", "key", Found::Value, "v"},
+    {"lower-case names found in upper case", "[sec]\r\nkey=v\r\n", "SEC", "KEY", Found::Value, "v"},
+    {"blank after [", "[ sec]\r\nk=v\r\n", "sec", "k", Found::NoSection, ""},
+    {"blank before ]", "[sec ]\r\nk=v\r\n", "sec", "k", Found::NoSection, ""},
+    {"blanks inside brackets are the name", "[ sec ]\r\nk=v\r\n", " SEC ", "k", Found::Value, "v"},
+    {"blanks after ] do no harm", "[sec] \t\r\nk=v\r\n", "sec", "k", Found::Value, "v"},
+    {"longer section name", "[secs]\r\nk=v\r\n", "sec", "k", Found::NoSection, ""},
+    {"shorter section name", "[se]\r\nk=v\r\n", "sec", "k", Found::NoSection, ""},
+    {"blanks around = go, trailing ones stay", "[s]\r\n  k \t= \t v  \r\n", "s", "k", Found::Value,
      "v  "},
-    {"several = are passed over", "[s]\r\nk = == v=w\r\n", "s", "k", Found::value, "v=w"},
-    {"comment text belongs to the value", "[s]\r\nk=v ;x #y\r\n", "s", "k", Found::value,
+    {"several = are passed over", "[s]\r\nk = == v=w\r\n", "s", "k", Found::Value, "v=w"},
+    {"comment text belongs to the value", "[s]\r\nk=v ;x #y\r\n", "s", "k", Found::Value,
      "v ;x #y"},
-    {"empty value", "[s]\r\nk=\r\nz=1\r\n", "s", "k", Found::value, ""},
-    {"empty value at the end of the text", "[s]\r\nk =", "s", "k", Found::value, ""},
-    {"longer key", "[s]\r\nkk=v\r\n", "s", "k", Found::noKey, ""},
-    {"key with a blank inside", "[s]\r\nk y=v\r\n", "s", "ky", Found::noKey, ""},
-    {"key without the blank asked for", "[s]\r\nky=v\r\n", "s", "k y", Found::noKey, ""},
-    {"key without =", "[s]\r\nk v\r\nk", "s", "k", Found::noKey, ""},
-    {"first key wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", Found::value, "1"},
-    {"only the first section counts", "[s]\r\na=1\r\n[S]\r\nk=2\r\n", "s", "k", Found::noKey, ""},
-    {"key before the first header", "k=0\r\n[s]\r\na=1\r\n", "s", "k", Found::noKey, ""},
-    {"a header ends the section", "[s]\r\na=1\r\n[t]\r\nk=2\r\n", "s", "k", Found::noKey, ""},
-    {"a key line starting with [ is a header", "[s]\r\n[k=2\r\n", "s", "k", Found::noKey, ""},
-    {"key on the header line", "[s] k=1\r\nz=2\r\n", "s", "k", Found::value, "1"},
-    {"indented lines and empty lines", "\r\n \t[s]\r\n\r\n\r\n   \tk=v\r\n", "s", "k", Found::value,
+    {"empty value", "[s]\r\nk=\r\nz=1\r\n", "s", "k", Found::Value, ""},
+    {"empty value at the end of the text", "[s]\r\nk =", "s", "k", Found::Value, ""},
+    {"longer key", "[s]\r\nkk=v\r\n", "s", "k", Found::NoKey, ""},
+    {"key with a blank inside", "[s]\r\nk y=v\r\n", "s", "ky", Found::NoKey, ""},
+    {"key without the blank asked for", "[s]\r\nky=v\r\n", "s", "k y", Found::NoKey, ""},
+    {"key without =", "[s]\r\nk v\r\nk", "s", "k", Found::NoKey, ""},
+    {"first key wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", Found::Value, "1"},
+    {"only the first section counts", "[s]\r\na=1\r\n[S]\r\nk=2\r\n", "s", "k", Found::NoKey, ""},
+    {"key before the first header", "k=0\r\n[s]\r\na=1\r\n", "s", "k", Found::NoKey, ""},
+    {"a header ends the section", "[s]\r\na=1\r\n[t]\r\nk=2\r\n", "s", "k", Found::NoKey, ""},
+    {"a key line starting with [ is a header", "[s]\r\n[k=2\r\n", "s", "k", Found::NoKey, ""},
+    {"key on the header line", "[s] k=1\r\nz=2\r\n", "s", "k", Found::Value, "1"},
+    {"indented lines and empty lines", "\r\n \t[s]\r\n\r\n\r\n   \tk=v\r\n", "s", "k", Found::Value,
      "v"},
-    {"LF-only line ends", "[t]\na=0\n[s]\nz=1\nk=v\n", "s", "k", Found::value, "v"},
-    {"CR-only line ends", "[t]\ra=0\r[s]\rz=1\rk=v\r", "s", "k", Found::value, "v"},
+    {"LF-only line ends", "[t]\na=0\n[s]\nz=1\nk=v\n", "s", "k", Found::Value, "v"},
+    {"CR-only line ends", "[t]\ra=0\r[s]\rz=1\rk=v\r", "s", "k", Found::Value, "v"},
     {"a byte-order mark hides the first header", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k",
-     Found::noSection, ""},
-    {"a header cut off by the end of the text", "[t]\r\nk=v\r\n[s", "s", "k", Found::noSection, ""},
-    {"a key cut off by the end of the text", "[s]\r\nke", "s", "key", Found::noKey, ""},
-    {"only ASCII letters fold", "[\xC9T\xC9]\r\nk=v\r\n", "\xE9t\xE9", "k", Found::noSection, ""},
-    {"other bytes compare as they are", "[\xC9T\xC9]\r\nk=v\r\n", "\xC9t\xC9", "k", Found::value,
+     Found::NoSection, ""},
+    {"a header cut off by the end of the text", "[t]\r\nk=v\r\n[s", "s", "k", Found::NoSection, ""},
+    {"a key cut off by the end of the text", "[s]\r\nke", "s", "key", Found::NoKey, ""},
+    {"only ASCII letters fold", "[\xC9T\xC9]\r\nk=v\r\n", "\xE9t\xE9", "k", Found::NoSection, ""},
+    {"other bytes compare as they are", "[\xC9T\xC9]\r\nk=v\r\n", "\xC9t\xC9", "k", Found::Value,
      "v"},
-    {"an empty text", "", "s", "k", Found::noSection, ""},
+    {"an empty text", "", "s", "k", Found::NoSection, ""},
 };
 
 TEST_F(SettingsReader, ReadsTheFormat) {
@@ -69,14 +69,14 @@ TEST_F(SettingsReader, ReadsTheFormat) {
         std::string file = fileWith(numberedFile("r", row++), c.text);
         const char* result = getSetting(file.c_str(), c.section, c.key);
         switch (c.found) {
-            case Found::value:
+            case Found::Value:
                 EXPECT_EQ(result, settingsValueBuffer) << c.what;
                 EXPECT_STREQ(result, c.value) << c.what;
                 break;
-            case Found::noSection:
+            case Found::NoSection:
                 EXPECT_EQ(result, noSectionText) << c.what;
                 break;
-            case Found::noKey:
+            case Found::NoKey:
                 EXPECT_EQ(result, noKeyText) << c.what;
                 break;
         }

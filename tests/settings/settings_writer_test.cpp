@@ -308,9 +308,17 @@ TEST_F(SettingsWriter, DiscardClearsTheFileAndFreesItsSlot) {
     EXPECT_EQ(settingsCache[1].name[0], 0);
     EXPECT_EQ(readHostFile(path("cached.ini")), "");
 
-    EXPECT_NE(discardSettingsFile(loose.c_str()), 0);
+    // Not cached: how slot 1's name orders against the file's; a free slot's empty name orders
+    // first, and the empty file name, equal to it, is never cached.
+    EXPECT_EQ(discardSettingsFile(loose.c_str()), -1);
     EXPECT_EQ(readHostFile(path("loose.ini")), "");
     EXPECT_EQ(saveSettingsFile(loose.c_str()), 0);
+    EXPECT_EQ(discardSettingsFile(""), 1);
+    std::string middle = fileWith("m.ini", "[s]\r\nk=1\r\n");
+    getSetting(middle.c_str(), "s", "k");
+    EXPECT_EQ(discardSettingsFile(loose.c_str()), 1);
+    EXPECT_EQ(discardSettingsFile(name("z.ini").c_str()), -1);
+    EXPECT_NE(findSettingsSlot(middle.c_str()), nullptr);
 
     EXPECT_GT(setSetting(cached.c_str(), "s", "k", "2"), 0);
     EXPECT_EQ(readHostFile(path("cached.ini")), "[s]\r\nk=2\r\n");

@@ -1,6 +1,6 @@
 // The subset of the Windows CE API that the launcher and the support library call, with the
-// same names, parameters and constants. platform/posix/ implements it on Linux; on Windows it is
-// the system's own.
+// same names, parameters and constants. platform/posix/ce/ implements it on Linux; on Windows it
+// is the system's own.
 #pragma once
 
 #ifdef _WIN32
@@ -158,7 +158,7 @@ struct DIBSECTION {
 // C linkage, as on Windows: a call or a linker option names them as spelt here.
 extern "C" {
 
-// Windows and classes (windows.cpp).
+// Windows and classes (posix/ce/window_records.cpp).
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
@@ -170,7 +170,7 @@ LRESULT CALLBACK DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
 BOOL WINAPI DestroyWindow(HWND window);
 HGDIOBJ WINAPI GetStockObject(int object);
 
-// Processes (processes.cpp).
+// Processes (posix/ce/processes.cpp).
 BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                            LPSECURITY_ATTRIBUTES processAttributes,
                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
@@ -178,13 +178,14 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                            LPSTARTUPINFOW startupInfo, PROCESS_INFORMATION* processInformation);
 BOOL WINAPI CloseHandle(HANDLE object);
 
-// Modules (modules.cpp). The path comes in CE form: '/opt/game/launcher' is '\opt\game\launcher'.
+// Modules (posix/ce/modules.cpp). The path comes in CE form: '/opt/game/launcher' is
+// '\opt\game\launcher'.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
-// Message boxes (message_box.cpp).
+// Message boxes (posix/ce/message_box.cpp).
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
-// Memory bitmaps (bitmaps.cpp).
+// Memory bitmaps (posix/ce/bitmaps.cpp).
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,

@@ -1,4 +1,6 @@
 // Libraries loaded at run time, on first need: a program that never needs one runs without it.
+// For the project's own programs on Linux (the CE services, the demo game); not installed: a game
+// built elsewhere calls dlopen and dlsym itself.
 #pragma once
 
 #include <dlfcn.h>

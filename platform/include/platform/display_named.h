@@ -1,4 +1,6 @@
-// Whether this process is told of a display to show windows on.
+// Whether this process is told of a display to show windows on, on Linux. For the project's own
+// programs (the message box, the demo game); not installed: a game built elsewhere writes these
+// few lines itself.
 #pragma once
 
 #include <cstdlib>

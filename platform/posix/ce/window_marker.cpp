@@ -12,7 +12,8 @@
 #include <cstring>
 
 #include "ascii_fold.h"
-#include "open_regular.h"
+#include "hooks.h"
+#include "platform/posix/open_regular.h"
 
 namespace pocketlaunch::detail {
 namespace {

@@ -33,8 +33,4 @@ void dropWindowMarker(WindowMarker& marker);
 // True while some process holds the marker for className and title.
 bool windowMarkerHeld(LPCWSTR className, LPCWSTR title);
 
-// The folder the markers lie in, which no one but this user can change (made first when create);
-// -1 when there is none. Other locks of this user alone lie there too.
-int openUserPrivateFolder(bool create);
-
 }  // namespace pocketlaunch::detail

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ascii_fold.h"
-#include "own_windows.h"
+#include "hooks.h"
 #include "platform/windows_ce.h"
 #include "window_marker.h"
 #include "x_windows.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "box_reason.h"
 #include "child_wait.h"
-#include "display_named.h"
+#include "hooks.h"
 #include "narrow_bytes.h"
+#include "platform/display_named.h"
+#include "platform/posix/standard_error.h"
+#include "platform/run_time_library.h"
 #include "platform/windows_ce.h"
-#include "run_time_library.h"
 #include "spawn_attributes.h"
-#include "standard_error.h"
 
 extern char** environ;
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "handed_descriptor.h"
+#include "hooks.h"
 #include "narrow_bytes.h"
+#include "platform/posix/system_path.h"
 #include "platform/windows_ce.h"
 #include "spawn_attributes.h"
-#include "system_path.h"
 
 extern char** environ;
 

@@ -20,7 +20,7 @@ bool pocketlaunch::detail::xWindowExists(LPCWSTR, LPCWSTR) {
 
 #include "ascii_fold.h"
 #include "bounded_question.h"
-#include "run_time_library.h"
+#include "platform/run_time_library.h"
 
 namespace pocketlaunch::detail {
 namespace {

@@ -58,6 +58,9 @@ JpegFailure refusalAfterHeader(const jpeg_decompress_struct& info, std::uint64_t
 // Only plain data lives in this frame: the error path leaves it through longjmp.
 JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* data,
                            std::size_t size) {
+    std::uint64_t pixelLimit = imagePixelLimit();
+    // Before anything is read or allocated.
+    if (size > jpegDataLimit(pixelLimit)) return JpegFailure::TooMuchData;
     jpeg_decompress_struct info{};
     JpegErrorManager errors;
     JpegWorkLimit work;
@@ -72,7 +75,6 @@ JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* da
     jpeg_create_decompress(&info);
     useMemorySource(&info, data, size);
     limitWork(&info, work);
-    std::uint64_t pixelLimit = imagePixelLimit();
     limitLibraryMemory(&info, pixelLimit);
     jpeg_read_header(&info, TRUE);
     // Checked before the library allocates its buffers for the picture, and before ours.

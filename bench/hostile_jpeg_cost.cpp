@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
     constexpr int kWide = 8192;
     constexpr int kHigh = 4096;
     const JpegSettings cmyk = picture(kWide, kHigh, JCS_CMYK);
+    // Half the limit: showing inks costs more than the blocks of the whole limit.
+    const JpegSettings smallInks = picture(kWide / 2, kHigh, JCS_CMYK);
     const JpegSettings colour = picture(kWide, kHigh, JCS_RGB);
     const JpegSettings grey = picture(kWide, kHigh, JCS_GRAYSCALE);
     const Case cases[] = {
@@ -253,8 +255,10 @@ int main(int argc, char** argv) {
         {"grey 8192x4096, arithmetic, 1 + 31 scans of 63 coefficients",
          [] { return fullBandArithmetic(kWide, kHigh, 31); }},
         // The most of each kind that the work budget lets load.
-        {"progressive 8192x4096, 4 components, 4 scans",
-         [] { return stream(kWide, kHigh, 4, true, false, 1, 4); }},
+        {"baseline 7168x3840, 4 components",
+         [] { return stream(7168, 3840, 4, false, false, 1, 1); }},
+        {"progressive 4096x4096, 4 components, 9 scans",
+         [] { return stream(4096, kHigh, 4, true, false, 1, 9); }},
         {"progressive 8192x4096, 3 components, arithmetic, 1 scan",
          [] { return stream(kWide, kHigh, 3, true, true, 1, 1); }},
         {"grey 8192x4096, restart 1, 32 scans",
@@ -276,15 +280,16 @@ int main(int argc, char** argv) {
          [=] { return noiseJpeg(restartEveryMcu(grey), kHigh); }},
         {"noise grey 8192x4096, arithmetic, restart 1",
          [=] { return noiseJpeg(restartEveryMcu(arithmetic(grey)), kHigh); }},
-        {"noise CMYK 8192x4096, baseline, top 1856 rows", [=] { return noiseJpeg(cmyk, 1856); }},
-        {"noise CMYK 8192x4096, arithmetic, top 64 rows",
-         [=] { return noiseJpeg(arithmetic(cmyk), 64); }},
-        {"noise colour 8192x4096, progressive, top 2304 rows",
-         [=] { return noiseJpeg(progressive(colour), 2304); }},
+        {"noise CMYK 4096x4096, baseline, top 1408 rows",
+         [=] { return noiseJpeg(smallInks, 1408); }},
+        {"noise CMYK 4096x4096, arithmetic, top 128 rows",
+         [=] { return noiseJpeg(arithmetic(smallInks), 128); }},
+        {"noise colour 8192x4096, progressive, top 1536 rows",
+         [=] { return noiseJpeg(progressive(colour), 1536); }},
         {"noise grey 8192x4096, arithmetic, top 768 rows",
          [=] { return noiseJpeg(arithmetic(grey), 768); }},
-        {"noise grey 8192x4096, arithmetic, restart 1, top 512 rows",
-         [=] { return noiseJpeg(restartEveryMcu(arithmetic(grey)), 512); }},
+        {"noise grey 8192x4096, arithmetic, restart 1, top 384 rows",
+         [=] { return noiseJpeg(restartEveryMcu(arithmetic(grey)), 384); }},
     };
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern =

@@ -100,6 +100,12 @@ std::uint64_t outputPassWork(const jpeg_decompress_struct& info) {
     return blocks * kJpegOutputPassBlockWork;
 }
 
+// The work of showing a picture of four components: its inks converted to colours.
+std::uint64_t inkWork(const jpeg_decompress_struct& info) {
+    if (info.num_components != 4) return 0;
+    return std::uint64_t{info.image_width} * info.image_height * kJpegInkPixelWork;
+}
+
 bool hasSeveralScans(const jpeg_decompress_struct& info) {
     return info.progressive_mode != FALSE || info.comps_in_scan < info.num_components;
 }
@@ -140,7 +146,10 @@ void stopPastTheLimits(j_common_ptr common) {
     if (info->input_scan_number > limit.maxScans) stopDecode(info, limit, JpegLimitHit::Scans);
     chargeBytesRead(*info, limit);
     if (info->input_scan_number != limit.chargedScan) {
-        if (limit.chargedScan == 0 && hasSeveralScans(*info)) limit.work += outputPassWork(*info);
+        if (limit.chargedScan == 0) {
+            limit.work += inkWork(*info);
+            if (hasSeveralScans(*info)) limit.work += outputPassWork(*info);
+        }
         limit.chargedScan = info->input_scan_number;
         limit.work += scanWork(*info);
     }

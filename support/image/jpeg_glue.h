@@ -59,21 +59,25 @@ int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit);
 //   Huffman-coded one some 30 ns, an arithmetic-coded one up to 220 ns). A picture of several
 //   scans keeps every block's coefficients in memory between them: filling that store and the
 //   output pass that reads it back cost twice a whole block's 64 and the Huffman overhead for
-//   every block. Charged as each scan starts.
+//   every block. A picture of four components (inks) is shown through a conversion of its
+//   inks to colours and two more copies of its pixels, some 30 ns a pixel: 8 a pixel. Charged
+//   as each scan starts.
 // - Bytes: decoding dense data (noise, at its worst) costs per coded byte, beyond the blocks: a
-//   Huffman-coded byte of a first or baseline scan up to 8 ns, of a refinement scan up to 30 ns
-//   (a correction bit for each coefficient already known), an arithmetic-coded byte up to
-//   160 ns (the coder spends many decisions on each). Charged as the data arrives, a piece at a
-//   time.
+//   Huffman-coded byte of a first or baseline scan up to 16 ns (with the file's own read and
+//   the pages its picture fills), of a refinement scan up to 30 ns (a correction bit for each
+//   coefficient already known), an arithmetic-coded byte up to 160 ns (the coder spends many
+//   decisions on each). Charged as the data arrives, a piece at a time.
 // A picture may do kJpegWorkAtLimit for each block of one component at the pixel limit: at the
 // default limit the slowest stream then takes under 2 s, while a colour photo at the limit
 // needs about 300 (baseline, 4:2:0, some 5 bits a pixel) or 600 (libjpeg's progressive script,
-// 4:2:0, 3 bits a pixel). Rarer pictures may have fewer pixels than the limit, such as
-// progressive 4:4:4 or four-component ones, and arithmetic-coded ones.
+// 4:2:0, 3 bits a pixel). Rarer pictures may have fewer pixels than the limit: progressive
+// 4:4:4 ones, arithmetic-coded ones, and four-component ones (baseline at most some 85% of
+// it, progressive half).
 constexpr std::uint64_t kJpegHuffmanBlockOverhead = 8;
 constexpr std::uint64_t kJpegArithmeticBlockOverhead = 64;
 constexpr std::uint64_t kJpegOutputPassBlockWork = 2 * DCTSIZE2 + kJpegHuffmanBlockOverhead;
-constexpr std::uint64_t kJpegHuffmanByteWork = 2;
+constexpr std::uint64_t kJpegInkPixelWork = 8;
+constexpr std::uint64_t kJpegHuffmanByteWork = 4;
 constexpr std::uint64_t kJpegRefinementByteWork = 8;
 constexpr std::uint64_t kJpegArithmeticByteWork = 40;
 constexpr std::uint64_t kJpegWorkAtLimit = 700;

@@ -277,26 +277,29 @@ TEST(JpegLimits, OnlyGreyColourAndInkPicturesAreDecoded) {
 }
 
 // A picture may do 700 coefficients' work for each block of one component at the pixel limit:
-// at a limit of 256 x 256 pixels (1024 blocks) a 256 x 256 picture of n components pays 136 a
-// block for keeping its coefficients and its output pass and, for each DC scan of all its
-// components, 9 a block when Huffman-coded and 65 when arithmetic-coded. With Huffman coding
-// one of three components may then have 10 scans and one of four 4; with arithmetic coding one
-// of one component 8 and one of three 1. The scan limit alone lets all have 32. The few hundred
-// bytes of headers are charged too, within the margin.
+// at a limit of 256 x 256 pixels (1024 blocks) a picture of n components pays 136 a block for
+// keeping its coefficients and its output pass, 8 a pixel for converting inks when it has four
+// components, and, for each DC scan of all its components, 9 a block when Huffman-coded and 65
+// when arithmetic-coded. With Huffman coding a 256 x 256 picture of three components may then
+// have 10 scans and a 256 x 96 one of four 22; with arithmetic coding a 256 x 256 one of one
+// component 8 and one of three 1. The scan limit alone lets all have 32. The few hundred bytes
+// of headers are charged too, within the margin.
 TEST(JpegLimits, TheWorkIsBudgeted) {
     ScopedPixelLimit limit(256 * 256);
     ASSERT_EQ(jpegWorkBudget(256 * 256), 700u * 1024);
     ASSERT_EQ(jpegScanLimit(256 * 256, 256 * 256), 32);
     struct Picture {
         int components;
+        int height;
         bool arithmetic;
         int scansThatLoad;
     };
-    for (Picture picture :
-         {Picture{3, false, 10}, Picture{4, false, 4}, Picture{1, true, 8}, Picture{3, true, 1}}) {
+    for (Picture picture : {Picture{3, 256, false, 10}, Picture{4, 96, false, 22},
+                            Picture{1, 256, true, 8}, Picture{3, 256, true, 1}}) {
         for (int restartInterval : {0, 1}) {
             EmptyScanJpeg file;
-            file.width = file.height = 256;
+            file.width = 256;
+            file.height = picture.height;
             file.components = picture.components;
             file.arithmetic = picture.arithmetic;
             file.restartInterval = restartInterval;

@@ -56,20 +56,22 @@ struct NoiseCase {
 // At a pixel limit of the picture's size, 128 x 128, a picture may do 700 coefficients' work
 // for each of its 256 blocks of one component, and have 3 bytes a pixel (48 KiB). Noise at
 // quality 100 takes about 1.6 bytes a sample with Huffman coding (a restart in every MCU adds
-// 2 a block) and 1.1 with arithmetic coding; a byte costs 2 (Huffman), 8 (a refinement scan) or
-// 40 (arithmetic). So Huffman-coded grey noise costs under 300 a block and loads, with a
+// 2 a block) and 1.1 with arithmetic coding; a byte costs 4 (Huffman), 8 (a refinement scan) or
+// 40 (arithmetic). So Huffman-coded grey noise costs under 500 a block and loads, with a
 // restart in every MCU too, while arithmetic-coded grey noise costs some 3000 and is refused,
-// but loads in the top eighth of the picture. Four components of noise pass the data limit, a
-// quarter of them does not; arithmetic-coded, the blocks of four components alone cost 512 and
-// a quarter of them of noise passes the budget. Colour noise in libjpeg's progressive script,
-// refinement scans included, costs about 1000 (of which 520 the blocks of a 4:2:0 picture),
-// and a quarter of it loads.
+// but loads in the top eighth of the picture. Four components in a picture of half the limit
+// (128 x 64): their blocks and the conversion of their inks cost 400 a block of the limit; all
+// of noise passes the data limit, an eighth of it loads, and arithmetic-coded a quarter of it
+// passes the budget. Colour noise in libjpeg's progressive
+// script, refinement scans included, costs far more than 700 (520 of it the blocks of a 4:2:0
+// picture), and an eighth of it loads.
 TEST(JpegNoise, CodedBytesAreBudgeted) {
     ScopedPixelLimit limit(kSide * kSide);
     ASSERT_EQ(jpegWorkBudget(kSide * kSide), 700u * 256);
     ASSERT_EQ(jpegDataLimit(kSide * kSide), 3u * kSide * kSide);
     const JpegSettings grey = picture(JCS_GRAYSCALE);
-    const JpegSettings cmyk = picture(JCS_CMYK);
+    JpegSettings cmyk = picture(JCS_CMYK);
+    cmyk.height = kSide / 2;
     const JpegSettings colour = picture(JCS_RGB);
     const NoiseCase cases[] = {
         {"grey", grey, kSide, JpegFailure::None},
@@ -78,11 +80,11 @@ TEST(JpegNoise, CodedBytesAreBudgeted) {
         {"grey, arithmetic, restart every MCU", restartEveryMcu(arithmetic(grey)), kSide,
          JpegFailure::TooMuchWork},
         {"grey, arithmetic, top eighth", arithmetic(grey), kSide / 8, JpegFailure::None},
-        {"CMYK", cmyk, kSide, JpegFailure::TooMuchData},
-        {"CMYK, top quarter", cmyk, kSide / 4, JpegFailure::None},
-        {"CMYK, arithmetic, top quarter", arithmetic(cmyk), kSide / 4, JpegFailure::TooMuchWork},
+        {"CMYK", cmyk, kSide / 2, JpegFailure::TooMuchData},
+        {"CMYK, top eighth", cmyk, kSide / 16, JpegFailure::None},
+        {"CMYK, arithmetic, top quarter", arithmetic(cmyk), kSide / 8, JpegFailure::TooMuchWork},
         {"colour, progressive", progressive(colour), kSide, JpegFailure::TooMuchWork},
-        {"colour, progressive, top quarter", progressive(colour), kSide / 4, JpegFailure::None},
+        {"colour, progressive, top eighth", progressive(colour), kSide / 8, JpegFailure::None},
     };
     for (const NoiseCase& c : cases) {
         EXPECT_EQ(decode(noiseJpeg(c.settings, c.noiseRows)), c.expected) << c.name;

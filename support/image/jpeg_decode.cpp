@@ -89,8 +89,11 @@ JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* da
     work.maxScans = jpegScanLimit(std::uint64_t{info.image_width} * info.image_height, pixelLimit);
     work.maxWork = jpegWorkBudget(pixelLimit);
     // A picture of several scans is read whole here, within the limits, before rows are asked
-    // for: a picture refused on the way has cost no rows.
+    // for: a picture refused on the way has cost no rows. The one scan of any other picture is
+    // set up by now, so it is charged here too: a picture whose blocks alone pass the budget
+    // gets no rows either.
     jpeg_start_decompress(&info);
+    (*info.progress->progress_monitor)(reinterpret_cast<j_common_ptr>(&info));
     rows.first = destination.rows(info, &rows.stride);
     if (rows.first == nullptr) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 1);
     // Straight into the destination's rows: no row buffer and no copy.

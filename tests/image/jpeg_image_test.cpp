@@ -315,4 +315,21 @@ TEST(JpegLimits, TheWorkIsBudgeted) {
     }
 }
 
+// A picture of one scan is charged once the scan is set up, before rows are made for it: at a
+// limit of 256 x 256 pixels one of four components at the limit costs 72 a block and 8 a pixel
+// for its inks, 800 a block of the limit, and gets no rows; one of three components 216.
+TEST(JpegLimits, APictureOfOneScanOverTheBudgetGetsNoRows) {
+    ScopedPixelLimit limit(256 * 256);
+    for (int components : {3, 4}) {
+        EmptyScanJpeg file;
+        file.width = file.height = 256;
+        file.components = components;
+        file.progressive = false;
+        JpegImage image;
+        EXPECT_EQ(decode(image, file.bytes()),
+                  components == 3 ? JpegFailure::None : JpegFailure::TooMuchWork);
+        EXPECT_EQ(image.pixels != nullptr, components == 3);
+    }
+}
+
 }  // namespace

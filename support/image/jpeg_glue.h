@@ -69,7 +69,7 @@ int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit);
 //   decisions on each). Charged as the data arrives, a piece at a time.
 // A picture may do kJpegWorkAtLimit for each block of one component at the pixel limit: at the
 // default limit the slowest stream then takes under 2 s, while a colour photo at the limit
-// needs about 300 (baseline, 4:2:0, some 5 bits a pixel) or 600 (libjpeg's progressive script,
+// needs about 300 (baseline, 4:2:0, some 5 bits a pixel) or 650 (libjpeg's progressive script,
 // 4:2:0, 3 bits a pixel). Rarer pictures may have fewer pixels than the limit: progressive
 // 4:4:4 ones, arithmetic-coded ones, and four-component ones (baseline at most some 85% of
 // it, progressive half).

@@ -58,6 +58,9 @@ JpegFailure refusalAfterHeader(const jpeg_decompress_struct& info, std::uint64_t
 // Only plain data lives in this frame: the error path leaves it through longjmp.
 JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* data,
                            std::size_t size) {
+    std::uint64_t pixelLimit = imagePixelLimit();
+    // Before anything is read or allocated.
+    if (size > jpegDataLimit(pixelLimit)) return JpegFailure::TooMuchData;
     jpeg_decompress_struct info{};
     JpegErrorManager errors;
     JpegWorkLimit work;
@@ -72,7 +75,6 @@ JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* da
     jpeg_create_decompress(&info);
     useMemorySource(&info, data, size);
     limitWork(&info, work);
-    std::uint64_t pixelLimit = imagePixelLimit();
     limitLibraryMemory(&info, pixelLimit);
     jpeg_read_header(&info, TRUE);
     // Checked before the library allocates its buffers for the picture, and before ours.
@@ -87,8 +89,11 @@ JpegFailure decodeJpegInto(JpegDestination& destination, const unsigned char* da
     work.maxScans = jpegScanLimit(std::uint64_t{info.image_width} * info.image_height, pixelLimit);
     work.maxWork = jpegWorkBudget(pixelLimit);
     // A picture of several scans is read whole here, within the limits, before rows are asked
-    // for: a picture refused on the way has cost no rows.
+    // for: a picture refused on the way has cost no rows. The one scan of any other picture is
+    // set up by now, so it is charged here too: a picture whose blocks alone pass the budget
+    // gets no rows either.
     jpeg_start_decompress(&info);
+    (*info.progress->progress_monitor)(reinterpret_cast<j_common_ptr>(&info));
     rows.first = destination.rows(info, &rows.stride);
     if (rows.first == nullptr) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 1);
     // Straight into the destination's rows: no row buffer and no copy.

@@ -18,6 +18,7 @@ enum class JpegFailure : int {
     TooManyPixels,  // more pixels than imagePixelLimit()
     TooManyScans,   // more scans than jpegScanLimit() allows
     TooMuchWork,    // more work than jpegWorkBudget() allows
+    TooMuchData,    // more bytes than jpegDataLimit() allows
     NoMemory,       // no memory for the pixels, or the library's own memory limit reached
     Declined,       // the destination takes no picture of these colours
 };

@@ -21,9 +21,10 @@ class JpegImage : public Image {
 
     int loadFile(const char* fileName) override;
     // Decodes into pixels of its own; data stays the caller's on every path. Returns 1 when the
-    // library rejects the data, the picture has other than 1, 3 or 4 components, more pixels
-    // than imagePixelLimit(), more scans than a real encoder writes or more work to decode than
-    // the limit allows, or no memory is left for it; else 0.
+    // library rejects the data, the data is larger or the picture has more pixels than the
+    // limits allow, other than 1, 3 or 4 components, more scans than a real encoder writes or
+    // more work to decode (blocks walked and coded bytes read) than the budget allows, or no
+    // memory is left for it; else 0.
     int loadMemory(unsigned char* data, int size) override;
     int freePixels() override;
     // Red of colour pictures, the grey level, the fourth sample of four-component pictures.

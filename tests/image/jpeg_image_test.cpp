@@ -276,38 +276,59 @@ TEST(JpegLimits, OnlyGreyColourAndInkPicturesAreDecoded) {
     }
 }
 
-// A picture may do 1000 coefficients' work for each block of one component at the pixel limit:
-// at a limit of 64 x 64 pixels (64 blocks) a 64 x 64 picture of n components pays 72 a block
-// for its output pass and, for each DC scan of all its components, 9 a block when Huffman-coded
-// and 65 when arithmetic-coded. With Huffman coding one of three components may then have 29
-// scans and one of four 19; with arithmetic coding 4 and 2. The scan limit alone lets all have
-// 32.
+// A picture may do 700 coefficients' work for each block of one component at the pixel limit:
+// at a limit of 256 x 256 pixels (1024 blocks) a picture of n components pays 136 a block for
+// keeping its coefficients and its output pass, 8 a pixel for converting inks when it has four
+// components, and, for each DC scan of all its components, 9 a block when Huffman-coded and 65
+// when arithmetic-coded. With Huffman coding a 256 x 256 picture of three components may then
+// have 10 scans and a 256 x 96 one of four 22; with arithmetic coding a 256 x 256 one of one
+// component 8 and one of three 1. The scan limit alone lets all have 32. The few hundred bytes
+// of headers are charged too, within the margin.
 TEST(JpegLimits, TheWorkIsBudgeted) {
-    ScopedPixelLimit limit(64 * 64);
-    ASSERT_EQ(jpegWorkBudget(64 * 64), 1000u * 64);
-    ASSERT_EQ(jpegScanLimit(64 * 64, 64 * 64), 32);
-    struct Coding {
+    ScopedPixelLimit limit(256 * 256);
+    ASSERT_EQ(jpegWorkBudget(256 * 256), 700u * 1024);
+    ASSERT_EQ(jpegScanLimit(256 * 256, 256 * 256), 32);
+    struct Picture {
+        int components;
+        int height;
         bool arithmetic;
-        int restartInterval;
+        int scansThatLoad;
     };
-    for (Coding coding : {Coding{false, 0}, Coding{true, 0}, Coding{false, 1}, Coding{true, 1}}) {
-        for (int components : {3, 4}) {
+    for (Picture picture : {Picture{3, 256, false, 10}, Picture{4, 96, false, 22},
+                            Picture{1, 256, true, 8}, Picture{3, 256, true, 1}}) {
+        for (int restartInterval : {0, 1}) {
             EmptyScanJpeg file;
-            file.width = file.height = 64;
-            file.components = components;
-            file.arithmetic = coding.arithmetic;
-            file.restartInterval = coding.restartInterval;
-            int huffmanScans = components == 3 ? 29 : 19;
-            int arithmeticScans = components == 3 ? 4 : 2;
-            file.scans = coding.arithmetic ? arithmeticScans : huffmanScans;
+            file.width = 256;
+            file.height = picture.height;
+            file.components = picture.components;
+            file.arithmetic = picture.arithmetic;
+            file.restartInterval = restartInterval;
+            file.scans = picture.scansThatLoad;
             JpegImage image;
             EXPECT_EQ(decode(image, file.bytes()), JpegFailure::None)
-                << components << " " << coding.arithmetic << " " << coding.restartInterval;
+                << picture.components << " " << picture.arithmetic << " " << restartInterval;
             file.scans += 1;
             EXPECT_EQ(decode(image, file.bytes()), JpegFailure::TooMuchWork)
-                << components << " " << coding.arithmetic << " " << coding.restartInterval;
+                << picture.components << " " << picture.arithmetic << " " << restartInterval;
             EXPECT_EQ(image.pixels, nullptr);
         }
+    }
+}
+
+// A picture of one scan is charged once the scan is set up, before rows are made for it: at a
+// limit of 256 x 256 pixels one of four components at the limit costs 72 a block and 8 a pixel
+// for its inks, 800 a block of the limit, and gets no rows; one of three components 216.
+TEST(JpegLimits, APictureOfOneScanOverTheBudgetGetsNoRows) {
+    ScopedPixelLimit limit(256 * 256);
+    for (int components : {3, 4}) {
+        EmptyScanJpeg file;
+        file.width = file.height = 256;
+        file.components = components;
+        file.progressive = false;
+        JpegImage image;
+        EXPECT_EQ(decode(image, file.bytes()),
+                  components == 3 ? JpegFailure::None : JpegFailure::TooMuchWork);
+        EXPECT_EQ(image.pixels != nullptr, components == 3);
     }
 }
 

@@ -23,6 +23,8 @@ class Compression {
         jpeg_set_defaults(&info_);
         jpeg_set_quality(&info_, settings.quality, TRUE);
         info_.arith_code = settings.arithmetic ? TRUE : FALSE;
+        info_.restart_interval = static_cast<unsigned int>(settings.restartInterval);
+        if (settings.progressive) jpeg_simple_progression(&info_);
         if (settings.colourSpace == JCS_CMYK) {
             info_.write_Adobe_marker = settings.adobeMarker ? TRUE : FALSE;
         }

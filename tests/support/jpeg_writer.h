@@ -17,6 +17,10 @@ struct JpegSettings {
     bool arithmetic = false;
     // CMYK only: without Adobe's marker the file holds the inks themselves, not 255 minus them.
     bool adobeMarker = true;
+    // MCUs between restart markers; 0: none.
+    int restartInterval = 0;
+    // libjpeg's own progressive script (refinement scans included), unless scans are given.
+    bool progressive = false;
     // The scans in order (progressive when a scan covers part of the band); empty: one
     // baseline scan.
     std::vector<jpeg_scan_info> scans;

@@ -7,7 +7,9 @@
 #include "support/files/error_box.h"
 #include "support/files/file_access.h"
 #include "support/image/image.h"
+#include "platform/files.h"
 #include "support/image/jpeg_decode.h"
+#include "support/image/jpeg_glue.h"
 #include "support/image/jpeg_image.h"
 #include "support/image/tga_image.h"
 
@@ -124,11 +126,28 @@ bool bitmapStraightFromJpeg(HWND window, const unsigned char* data, int size, HB
     return failure != JpegFailure::Declined;
 }
 
+// A JPEG file of more bytes than any picture within the limits may have would be refused once
+// read; it is refused unread, so that it costs neither its size in memory nor the time to read
+// it. The factory says what is a JPEG.
+bool jpegFilePastDataLimit(const char* fileName) {
+    Image* image = createImageForFile(fileName);
+    bool jpeg = dynamic_cast<JpegImage*>(image) != nullptr;
+    delete image;
+    std::FILE* file = jpeg ? openFile(fileName, kOpenRead) : nullptr;
+    if (file == nullptr) return false;
+    long long size = pocketlaunch::detail::platformFileSize(file);
+    closeFile(file);
+    return size > 0 && static_cast<std::uint64_t>(size) >
+                           pocketlaunch::detail::jpegDataLimit(imagePixelLimit());
+}
+
 }  // namespace
 
 HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     unsigned char* data = nullptr;
-    int size = fileName != nullptr && fileName[0] != 0 ? readWholeFile(fileName, &data) : 0;
+    int size = fileName != nullptr && fileName[0] != 0 && !jpegFilePastDataLimit(fileName)
+                   ? readWholeFile(fileName, &data)
+                   : 0;
     if (size <= 0) {
         std::free(data);
         showErrorBox(kMessageText, "file not found", MB_OK);

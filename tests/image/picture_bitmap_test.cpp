@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/emulator_limits.h"
 #endif
@@ -306,6 +308,21 @@ TEST_F(PictureBitmap, NoMemoryForConvertingInksGivesNoBitmap) {
     std::string picture = place(jpeg, ".jpg");
     EXPECT_EXIT(std::exit(bitmapWithLittleRoom(picture, 130)), ::testing::ExitedWithCode(0),
                 "file not found: some file\n$");
+}
+
+// A JPEG file larger than any picture within the limits may be is refused before it is read:
+// reading this sparse 1 GiB one whole would have taken its size in memory.
+TEST_F(PictureBitmap, AJpegFilePastTheDataLimitIsNotRead) {
+    std::string picture = place(readBytes(testDataPath("jpeg/jpeg_cmyk.jpg")), ".jpg");
+    ASSERT_EQ(truncate(written.back().c_str(), off_t{1} << 30), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(loadPictureBitmap(nullptr, picture.c_str()) == nullptr ? 0 : 2);
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024);  // KiB
 }
 #endif  // _WIN32
 

@@ -89,8 +89,8 @@ void releaseMutex(HANDLE mutex) {
     CloseHandle(mutex);
 }
 
-// The names of regular files beside path that a save of it made with a stamped side name of
-// that kind and left behind when it was killed.
+// The names of regular files of this user beside path that a save of it made with a stamped
+// side name of that kind and left behind when it was killed.
 std::vector<std::wstring> leftoversOf(const std::wstring& path, SideName kind) {
     std::vector<std::wstring> leftovers;
     std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
@@ -105,7 +105,13 @@ std::vector<std::wstring> leftoversOf(const std::wstring& path, SideName kind) {
                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                         name.starts_with(prefix) && !tail.empty() &&
                         tail.find_first_not_of(L"0123456789-") == std::wstring::npos;
-        if (leftover) leftovers.push_back(folder + name);
+        // Only what a save of this user left: another user's file at such a name is neither put
+        // in place of the file nor removed.
+        HANDLE own = leftover ? openOwnLeftover(folder + name, 0) : INVALID_HANDLE_VALUE;
+        if (own != INVALID_HANDLE_VALUE) {
+            CloseHandle(own);
+            leftovers.push_back(folder + name);
+        }
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return leftovers;

@@ -55,8 +55,8 @@ bool ownedByThisUser(HANDLE file) {
     return owned;
 }
 
-// Opens what lies at name when it is a regular file of this user with no other name, not
-// reached through a link: what a rewrite of this user left. INVALID_HANDLE_VALUE otherwise.
+}  // namespace
+
 HANDLE openOwnLeftover(const std::wstring& name, DWORD access) {
     HANDLE file = CreateFileW(name.c_str(), access | READ_CONTROL,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -71,6 +71,8 @@ HANDLE openOwnLeftover(const std::wstring& name, DWORD access) {
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
 }
+
+namespace {
 
 // The header, the old bytes and the new ones, flushed, under a fresh Rewriting name. Empty when
 // none could be made.

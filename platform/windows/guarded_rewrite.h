@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/windows_ce.h"
+
 namespace pocketlaunch::detail {
 
 // The file at path gets the bytes. Callers hold the writers' lock. On failure the file keeps
@@ -18,5 +20,8 @@ bool unfinishedRewriteBeside(const std::wstring& path);
 // stays while the file cannot be written, and is removed otherwise. A backup that is not this
 // user's, a link or one with another name stays.
 void putRightUnfinishedRewrites(const std::wstring& path);
+// Opens what lies at name when it is a regular file of this user with no other name, not
+// reached through a link: what a save of this user left. INVALID_HANDLE_VALUE otherwise.
+HANDLE openOwnLeftover(const std::wstring& name, DWORD access);
 
 }  // namespace pocketlaunch::detail

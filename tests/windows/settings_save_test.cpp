@@ -3,6 +3,8 @@
 // rewrite in place cut short gets it back only while no one changed the file since.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +58,67 @@ TEST_F(SettingsSave, ASaveKilledMidSwapGetsTheOldTextBack) {
     EXPECT_EQ(readHostFile(path("swapped.ini")),
               "[s]\r\nk=2\r\n; " + std::string(5000, 'o') + "\r\n");
     EXPECT_EQ(folderEntries(), Strings{"swapped.ini"});
+}
+
+// Files at the names a killed swap leaves that no save of this user left, beside a missing
+// file: neither goes in place of the file nor is removed.
+class ForeignSwapLeftovers : public SettingsSave {
+  protected:
+    const Strings planted = {"foreign.ini.new1234-5678", "foreign.ini.old1234-5678"};
+
+    std::string plantBesideMissingFile() {
+        std::string file = fileWith("foreign.ini", kOldText);
+        releaseSettingsCache();
+        EXPECT_TRUE(DeleteFileW(wideHostPath(path("foreign.ini")).c_str()));
+        for (const std::string& name : planted) writeHostFile(path(name), "[s]\r\nk=planted\r\n");
+        return file;
+    }
+
+    void expectLeftoversKept(const std::string& file, const Strings& others) {
+        EXPECT_STREQ(getSetting(file.c_str(), "s", "k"), "");
+        ASSERT_GT(setSetting(file.c_str(), "s", "k", "2"), 0);
+        EXPECT_EQ(readHostFile(path("foreign.ini")), "[s]\r\nk=2\r\n");
+        Strings entries = {"foreign.ini", planted[0], planted[1]};
+        entries.insert(entries.end(), others.begin(), others.end());
+        EXPECT_EQ(folderEntries(), entries);
+    }
+};
+
+// A file with a second name is no save's leftover.
+TEST_F(ForeignSwapLeftovers, WithASecondNameStay) {
+    std::string file = plantBesideMissingFile();
+    for (const std::string& name : planted) {
+        ASSERT_TRUE(CreateHardLinkW(wideHostPath(path("z-" + name)).c_str(),
+                                    wideHostPath(path(name)).c_str(), nullptr));
+    }
+    expectLeftoversKept(file, {"z-" + planted[0], "z-" + planted[1]});
+}
+
+// Another user's files (owned here by the world's SID, where the file system keeps owners).
+TEST_F(ForeignSwapLeftovers, OfAnotherUserStay) {
+    std::string file = plantBesideMissingFile();
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    bool given = true;
+    for (const std::string& name : planted) {
+        std::wstring wide = wideHostPath(path(name));
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        given =
+            given &&
+            SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, everyone,
+                                  nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+            GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                  nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+            EqualSid(owner, everyone);
+        LocalFree(descriptor);
+    }
+    FreeSid(everyone);
+    // Wine keeps no owner of a file.
+    if (!given) GTEST_SKIP() << "a file cannot be given to another owner here";
+    expectLeftoversKept(file, {});
 }
 
 // Folders at every name that earlier versions' rewrites in place used: a file with a second

@@ -87,21 +87,6 @@ JpegSettings picture(int width, int height, J_COLOR_SPACE colours) {
     return settings;
 }
 
-JpegSettings arithmetic(JpegSettings settings) {
-    settings.arithmetic = true;
-    return settings;
-}
-
-JpegSettings progressive(JpegSettings settings) {
-    settings.progressive = true;
-    return settings;
-}
-
-JpegSettings restartEveryMcu(JpegSettings settings) {
-    settings.restartInterval = 1;
-    return settings;
-}
-
 // A photo-like colour picture at quality 90, 4:2:0: smooth shapes at several scales (value
 // noise, each octave half as strong as the one above) and a sensor's fine grain. Its coded
 // size, about 3 bits a pixel, is that of a detailed camera photo.

@@ -31,21 +31,6 @@ JpegFailure decode(const Bytes& file) {
     return decodeJpeg(image, file.data(), file.size());
 }
 
-JpegSettings arithmetic(JpegSettings settings) {
-    settings.arithmetic = true;
-    return settings;
-}
-
-JpegSettings restartEveryMcu(JpegSettings settings) {
-    settings.restartInterval = 1;
-    return settings;
-}
-
-JpegSettings progressive(JpegSettings settings) {
-    settings.progressive = true;
-    return settings;
-}
-
 struct NoiseCase {
     const char* name;
     JpegSettings settings;

@@ -104,18 +104,23 @@ TEST_F(InjectedFailures, AFileReadOnlyInPartIsNeverOverwritten) {
     }
 }
 
-TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
-    std::string file = fileWith("stopped.ini", "[s]\r\n");
-    const char* f = file.c_str();
-    EXPECT_STREQ(getSetting(f, "s", "b"), "");
+// A writer of a=1 to f, stopped holding the lock in its save's fsync; -1 when it did not stop.
+pid_t stoppedWriter(const char* f) {
     pid_t writer = startChild([f] {
         releaseSettingsCache();
         stopInFsync = true;
         return setSetting(f, "s", "a", "1") > 0 ? 0 : 1;
     });
     int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    return waitpid(writer, &status, WUNTRACED) == writer && WIFSTOPPED(status) ? writer : -1;
+}
+
+TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
+    std::string file = fileWith("stopped.ini", "[s]\r\n");
+    const char* f = file.c_str();
+    EXPECT_STREQ(getSetting(f, "s", "b"), "");
+    pid_t writer = stoppedWriter(f);
+    ASSERT_GT(writer, 0);
     // The wait is bounded; the refused change is in neither the file nor the cache.
     EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsFailure::LockBusy);
     EXPECT_STREQ(getSetting(f, "s", "b"), "");
@@ -133,14 +138,8 @@ TEST_F(InjectedFailures, AStoppedWriterKeepsNoSaveWaitingAndLosesNothing) {
 TEST_F(InjectedFailures, AFirstChangeBesideAStoppedWriterWaitsOneBound) {
     std::string file = fileWith("stopped.ini", "[s]\r\n");
     const char* f = file.c_str();
-    pid_t writer = startChild([f] {
-        releaseSettingsCache();
-        stopInFsync = true;
-        return setSetting(f, "s", "a", "1") > 0 ? 0 : 1;
-    });
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    pid_t writer = stoppedWriter(f);
+    ASSERT_GT(writer, 0);
     releaseSettingsCache();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(refusalOf(f, "s", "b", "2"), SettingsFailure::LockBusy);

@@ -26,6 +26,20 @@ struct JpegSettings {
     std::vector<jpeg_scan_info> scans;
 };
 
+// The settings with one coding choice changed, for tables of streams.
+inline JpegSettings arithmetic(JpegSettings settings) {
+    settings.arithmetic = true;
+    return settings;
+}
+inline JpegSettings progressive(JpegSettings settings) {
+    settings.progressive = true;
+    return settings;
+}
+inline JpegSettings restartEveryMcu(JpegSettings settings) {
+    settings.restartInterval = 1;
+    return settings;
+}
+
 // A file of samples: rows top first, the samples of each pixel together.
 std::vector<unsigned char> writeJpeg(const JpegSettings& settings,
                                      const std::vector<unsigned char>& samples);

@@ -22,6 +22,13 @@
 
 namespace {
 
+// stem and n. Appended piece by piece: GCC 12 gives a false -Wrestrict on "..." + std::string.
+std::string numbered(const char* stem, int n) {
+    std::string text = stem;
+    text += std::to_string(n);
+    return text;
+}
+
 using SettingsWriters = SettingsTest;
 using Strings = std::vector<std::string>;
 
@@ -126,8 +133,8 @@ TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1) return 4;
         close(done[1]);
-        read(done[0], &byte, 1);
-        return 0;
+        // Holds the locks until the test closes its end.
+        return read(done[0], &byte, 1) >= 0 ? 0 : 5;
     });
     close(ready[1]);
     close(done[0]);
@@ -153,9 +160,8 @@ TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
     std::vector<StartedProgram> writers;
     for (int writer = 0; writer < 4; ++writer) {
         std::string through = writer % 2 == 0 ? linked : name("linked.ini.2");
-        writers.push_back(
-            startProgram(executableFolder() + "/settings_writer_probe",
-                         {through, "w" + std::to_string(writer), std::to_string(kKeys)}));
+        writers.push_back(startProgram(executableFolder() + "/settings_writer_probe",
+                                       {through, numbered("w", writer), std::to_string(kKeys)}));
     }
     for (const StartedProgram& writer : writers) EXPECT_EQ(waitForExit(writer.pid), 0);
     close(done[1]);
@@ -163,8 +169,8 @@ TEST_F(SettingsWriters, AnotherUsersReadLocksStallNoSave) {
     releaseSettingsCache();
     for (int writer = 0; writer < 4; ++writer) {
         for (int key = 0; key < kKeys; ++key) {
-            EXPECT_STREQ(getSetting(linked.c_str(), ("w" + std::to_string(writer)).c_str(),
-                                    ("key" + std::to_string(key)).c_str()),
+            EXPECT_STREQ(getSetting(linked.c_str(), numbered("w", writer).c_str(),
+                                    numbered("key", key).c_str()),
                          std::to_string(key).c_str());
         }
     }

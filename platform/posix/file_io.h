@@ -27,6 +27,10 @@ bool readAll(int descriptor, std::string* text);
 bool writeInPlace(int descriptor, Bytes bytes);
 // Makes a rename or a new name last; a folder that cannot be synced still holds it.
 void syncFolder(const std::string& folder);
+// True when the two describe one file.
+inline bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 // The open file's identity and present state.
 bool identityOf(int descriptor, FileIdentity* identity);
 // True when a regular file of this user with no other name lies at path, not behind a link:

@@ -108,10 +108,6 @@ bool onlyMineToWrite(int descriptor) {
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // True when path still leads to the open file.
 bool stillNamed(int descriptor, const std::string& path) {
     struct stat held;
@@ -190,7 +186,8 @@ void release(PlatformLock* lock) {
 PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind, PlatformDeadline deadline,
                                PlatformLockFailure* failure) {
     *failure = PlatformLockFailure::Unavailable;
-    std::string path = writeTarget(posixPath(cePath));
+    std::string named = posixPath(cePath);
+    std::string path = writeTarget(named);
     if (path.empty()) return nullptr;
     bool writer = kind == PlatformLockKind::Writers;
     for (;;) {
@@ -220,9 +217,10 @@ PlatformLock* lockPlatformFile(const char* cePath, PlatformLockKind kind, Platfo
         }
         if (stillNamed(descriptor, path) && fstat(descriptor, &lock->seen) == 0) {
             // Readers that may write hold the writers' lock: they put a cut rewrite right too.
-            if (!readOnly && (writer || unfinishedRewriteBeside(path))) {
-                putRightUnfinishedRewrites(posixPath(cePath), path);
-                clearSavingLeftovers(posixPath(cePath), path);
+            if (!readOnly && (writer || unfinishedRewriteBeside(path)) &&
+                mayCleanUpBeside(named, path)) {
+                putRightUnfinishedRewrites(path);
+                clearSavingLeftovers(path);
             }
             *failure = PlatformLockFailure::None;
             return lock;

@@ -101,8 +101,8 @@ bool rewriteInPlace(const std::string& path, const struct stat& old, Bytes bytes
     struct stat info;
     FileIdentity began;
     std::string before;
-    bool same = fstat(descriptor, &info) == 0 && info.st_dev == old.st_dev &&
-                info.st_ino == old.st_ino && identityOf(descriptor, &began);
+    bool same =
+        fstat(descriptor, &info) == 0 && sameFile(info, old) && identityOf(descriptor, &began);
     std::string backup;
     if (same && readAll(descriptor, &before)) {
         backup = keepBackup(path, began, bytesOf(before), bytes);
@@ -121,8 +121,7 @@ bool unfinishedRewriteBeside(const std::string& path) {
     return !ownSideNameLeftovers(path, SideName::Rewriting).empty();
 }
 
-void putRightUnfinishedRewrites(const std::string& named, const std::string& path) {
-    if (!mayCleanUpBeside(named, path)) return;
+void putRightUnfinishedRewrites(const std::string& path) {
     for (const std::string& name : ownSideNameLeftovers(path, SideName::Rewriting)) {
         if (settleBackup(name, path)) unlink(name.c_str());
     }

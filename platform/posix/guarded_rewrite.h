@@ -16,11 +16,11 @@ namespace pocketlaunch::detail {
 bool rewriteInPlace(const std::string& path, const struct stat& old, Bytes bytes);
 // True when a backup of a rewrite of the file at path may lie beside it.
 bool unfinishedRewriteBeside(const std::string& path);
-// Under the writers' lock, where saves may clean up beside the file that named leads to (path):
+// Under the writers' lock, where saves may clean up beside the file at path (mayCleanUpBeside):
 // each backup this user left beside it goes back in when it was made of this very file and the
 // file holds what the cut rewrite left; it stays while the file cannot be written, and is
 // removed otherwise. A backup that is not this user's, or that has another name too, is left
 // alone.
-void putRightUnfinishedRewrites(const std::string& named, const std::string& path);
+void putRightUnfinishedRewrites(const std::string& path);
 
 }  // namespace pocketlaunch::detail

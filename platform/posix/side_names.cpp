@@ -90,8 +90,7 @@ bool mayCleanUpBeside(const std::string& named, const std::string& target) {
            reachedThroughOwnLinks(named, &links);
 }
 
-void clearSavingLeftovers(const std::string& named, const std::string& path) {
-    if (!mayCleanUpBeside(named, path)) return;
+void clearSavingLeftovers(const std::string& path) {
     for (const std::string& name : ownSideNameLeftovers(path, SideName::Saving)) {
         unlink(name.c_str());
     }

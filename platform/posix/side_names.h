@@ -22,8 +22,8 @@ std::vector<std::string> ownSideNameLeftovers(const std::string& path, SideName 
 // path as the caller gave it) leads to: target is this user's, and no symbolic link of another
 // user (root's aside) led there, which could point this user's saves at any of its files.
 bool mayCleanUpBeside(const std::string& named, const std::string& target);
-// Under the writers' lock: removes what saves of this user that were killed before their rename
-// left beside the file.
-void clearSavingLeftovers(const std::string& named, const std::string& path);
+// Under the writers' lock, where saves may clean up beside the file at path (mayCleanUpBeside):
+// removes what saves of this user that were killed before their rename left beside it.
+void clearSavingLeftovers(const std::string& path);
 
 }  // namespace pocketlaunch::detail

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "support/files/error_box.h"
 #include "support/files/file_access.h"
 #include "support/image/image.h"
-#include "platform/files.h"
 #include "support/image/jpeg_decode.h"
 #include "support/image/jpeg_glue.h"
 #include "support/image/jpeg_image.h"
@@ -128,12 +128,9 @@ bool bitmapStraightFromJpeg(HWND window, const unsigned char* data, int size, HB
 
 // A JPEG file of more bytes than any picture within the limits may have would be refused once
 // read; it is refused unread, so that it costs neither its size in memory nor the time to read
-// it. The factory says what is a JPEG.
+// it.
 bool jpegFilePastDataLimit(const char* fileName) {
-    Image* image = createImageForFile(fileName);
-    bool jpeg = dynamic_cast<JpegImage*>(image) != nullptr;
-    delete image;
-    std::FILE* file = jpeg ? openFile(fileName, kOpenRead) : nullptr;
+    std::FILE* file = openFile(fileName, kOpenRead);
     if (file == nullptr) return false;
     long long size = pocketlaunch::detail::platformFileSize(file);
     closeFile(file);
@@ -144,16 +141,20 @@ bool jpegFilePastDataLimit(const char* fileName) {
 }  // namespace
 
 HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
+    bool named = fileName != nullptr && fileName[0] != 0;
+    // Made before the read, which a JPEG's size may spare; its failure is reported after the
+    // read's, in the same order as ever.
+    Image* image = named ? createImageForFile(fileName) : nullptr;
+    bool jpeg = dynamic_cast<JpegImage*>(image) != nullptr;
     unsigned char* data = nullptr;
-    int size = fileName != nullptr && fileName[0] != 0 && !jpegFilePastDataLimit(fileName)
-                   ? readWholeFile(fileName, &data)
-                   : 0;
+    int size =
+        named && !(jpeg && jpegFilePastDataLimit(fileName)) ? readWholeFile(fileName, &data) : 0;
     if (size <= 0) {
         std::free(data);
+        delete image;
         showErrorBox(kMessageText, "file not found", MB_OK);
         return nullptr;
     }
-    Image* image = createImageForFile(fileName);
     if (image == nullptr) {
         std::free(data);
         showErrorBox(kMessageText, "unknown file format", MB_OK);
@@ -162,8 +163,7 @@ HBITMAP loadPictureBitmap(HWND window, const char* fileName) {
     // A TgaImage takes the file buffer and frees it itself; a JpegImage leaves it here.
     bool imageTakesData = dynamic_cast<TgaImage*>(image) != nullptr;
     HBITMAP bitmap = nullptr;
-    if (dynamic_cast<JpegImage*>(image) == nullptr ||
-        !bitmapStraightFromJpeg(window, data, size, &bitmap)) {
+    if (!jpeg || !bitmapStraightFromJpeg(window, data, size, &bitmap)) {
         bitmap = bitmapThroughThePicture(window, *image, data, size);
     }
     delete image;

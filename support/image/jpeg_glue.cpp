@@ -11,6 +11,11 @@ namespace {
 
 void doNothing(j_decompress_ptr) {}
 
+// a x b, or UINT64_MAX where that does not fit: a lifted pixel limit lifts what follows it.
+std::uint64_t cappedProduct(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
 // The memory source: the standard record first, so that info->src points at it.
 struct MemorySource {
     jpeg_source_mgr standard;
@@ -198,12 +203,11 @@ int jpegScanLimit(std::uint64_t pixels, std::uint64_t pixelLimit) {
 
 std::uint64_t jpegWorkBudget(std::uint64_t pixelLimit) {
     std::uint64_t blocks = pixelLimit / DCTSIZE2 + (pixelLimit % DCTSIZE2 != 0 ? 1 : 0);
-    return blocks > UINT64_MAX / kJpegWorkAtLimit ? UINT64_MAX : blocks * kJpegWorkAtLimit;
+    return cappedProduct(blocks, kJpegWorkAtLimit);
 }
 
 std::uint64_t jpegDataLimit(std::uint64_t pixelLimit) {
-    return pixelLimit > UINT64_MAX / kJpegBytesPerPixel ? UINT64_MAX
-                                                        : pixelLimit * kJpegBytesPerPixel;
+    return cappedProduct(pixelLimit, kJpegBytesPerPixel);
 }
 
 void limitWork(j_decompress_ptr info, JpegWorkLimit& limit) {

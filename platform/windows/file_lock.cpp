@@ -89,31 +89,22 @@ void releaseMutex(HANDLE mutex) {
     CloseHandle(mutex);
 }
 
+// True for the tail of a Replacing or Replaced name: the saving process and a tick.
+bool isStampTail(const std::wstring& tail) {
+    return !tail.empty() && tail.find_first_not_of(L"0123456789-") == std::wstring::npos;
+}
+
 // The names of regular files of this user beside path that a save of it made with a stamped
-// side name of that kind and left behind when it was killed.
+// side name of that kind and left behind when it was killed. Only what a save of this user
+// left: another user's file at such a name is neither put in place of the file nor removed.
 std::vector<std::wstring> leftoversOf(const std::wstring& path, SideName kind) {
-    std::vector<std::wstring> leftovers;
-    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
-    std::wstring prefix = sideName(path, sideNameKind(kind)).substr(folder.size());
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(sideName(path, sideNameKind(kind) + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return leftovers;
-    do {
-        std::wstring name = found.cFileName;
-        std::wstring tail = name.substr(prefix.size() < name.size() ? prefix.size() : name.size());
-        bool leftover = (found.dwFileAttributes &
-                         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                        name.starts_with(prefix) && !tail.empty() &&
-                        tail.find_first_not_of(L"0123456789-") == std::wstring::npos;
-        // Only what a save of this user left: another user's file at such a name is neither put
-        // in place of the file nor removed.
-        HANDLE own = leftover ? openOwnLeftover(folder + name, 0) : INVALID_HANDLE_VALUE;
-        if (own != INVALID_HANDLE_VALUE) {
-            CloseHandle(own);
-            leftovers.push_back(folder + name);
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    std::vector<std::wstring> leftovers = sideNamesFound(path, kind, isStampTail);
+    std::erase_if(leftovers, [](const std::wstring& name) {
+        HANDLE own = openOwnLeftover(name, 0);
+        if (own == INVALID_HANDLE_VALUE) return true;
+        CloseHandle(own);
+        return false;
+    });
     return leftovers;
 }
 

@@ -15,22 +15,7 @@ namespace {
 // The names a backup beside path may have: a tagged Rewriting name, or an earlier version's
 // slot, which has the same start.
 std::vector<std::wstring> backupsBeside(const std::wstring& path) {
-    std::vector<std::wstring> found;
-    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
-    std::wstring prefix = sideName(path, sideNameKind(SideName::Rewriting)).substr(folder.size());
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return found;
-    do {
-        std::wstring name = entry.cFileName;
-        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                0 &&
-            name.starts_with(prefix) && isSideNameTail(name.substr(prefix.size()))) {
-            found.push_back(folder + name);
-        }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return found;
+    return sideNamesFound(path, SideName::Rewriting, isSideNameTail<wchar_t>);
 }
 
 // True when this process's user owns the open file.

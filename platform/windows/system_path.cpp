@@ -25,4 +25,24 @@ std::wstring sideName(const std::wstring& path, const std::string& suffix) {
                       std::wstring(suffix.begin(), suffix.end()), kSideNameRoom, 255);
 }
 
+std::vector<std::wstring> sideNamesFound(const std::wstring& path, SideName kind,
+                                         bool (*tailMatches)(const std::wstring& tail)) {
+    std::vector<std::wstring> found;
+    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    std::wstring prefix = sideName(path, sideNameKind(kind)).substr(folder.size());
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::wstring name = entry.cFileName;
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            name.starts_with(prefix) && tailMatches(name.substr(prefix.size()))) {
+            found.push_back(folder + name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
 }  // namespace pocketlaunch::detail

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/common/side_name.h"
 #include "platform/windows_ce.h"
 
 namespace pocketlaunch::detail {
@@ -57,5 +59,9 @@ std::wstring targetOf(const std::wstring& path);
 // path with suffix (ASCII, one of side_name.h's) added to its file name; a name too long to take
 // it keeps its start and gets a hash of the whole name, so that no two names share it.
 std::wstring sideName(const std::wstring& path, const std::string& suffix);
+// The regular files, links and folders aside, beside path whose names are its side name of that
+// kind followed by a tail that tailMatches accepts.
+std::vector<std::wstring> sideNamesFound(const std::wstring& path, SideName kind,
+                                         bool (*tailMatches)(const std::wstring& tail));
 
 }  // namespace pocketlaunch::detail
